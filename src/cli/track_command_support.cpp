@@ -1,6 +1,7 @@
 #include "cli/track_command_support.h"
 
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "app/navigator.h"
@@ -18,6 +19,10 @@ LoadStatus LoadTrackFile(const std::string& path, Navigator& navigator, Io& io) 
 }
 
 void AppendShortest(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   out.append(text, result.ptr);

@@ -22,7 +22,8 @@ enum class LoadStatus {
 // file, on the calling thread; its messages go to io.err.
 LoadStatus LoadTrackFile(const std::string& path, Navigator& navigator, Io& io);
 
-// The shortest text that reads back as the same double, in the C number format.
+// The shortest text that reads back as the same double, in the C number format;
+// "null" for a value that is not finite, so that JSON output stays JSON.
 void AppendShortest(std::string& out, double value);
 
 // A JSON string; control characters, quote and backslash escaped, other bytes as they are.

@@ -21,7 +21,9 @@
 #include "exchange/text_encoding.h"
 #include "exchange/xml_tree.h"
 #include "nav/geodesy.h"
+#include "nav/item_name.h"
 #include "nav/navigation_database.h"
+#include "nav/utf8_text.h"
 #include "nmea/track_point.h"
 #include "platform/large_buffer.h"
 #include "platform/prompter.h"
@@ -55,14 +57,14 @@ double RawAsWritten(double raw) {
   // Away from a rounding tie the scaled value rounds the same way the
   // decimal text would; near one, the text itself decides.
   if (std::fabs(fraction - 0.5) > 1e-6 && std::isfinite(scaled)) {
-    return std::round(scaled) / 1e4;
+    return LatLong::CarryRoundedMinutes(std::round(scaled) / 1e4);
   }
   char text[400];
   const auto written =
       std::to_chars(text, text + sizeof text, raw, std::chars_format::fixed, 4).ptr;
   double value = 0.0;
   std::from_chars(text, written, value);
-  return value;
+  return LatLong::CarryRoundedMinutes(value);
 }
 
 }  // namespace
@@ -109,12 +111,16 @@ double ImportWaypointSpacing(int kindOfRouteGuidance) {
   }
 }
 
+// Characters, not bytes, of a UTF-8 file name: a cut inside one would make
+// a name that is no text.
 std::string ImportRouteName(std::string_view fileName) {
-  return std::string(NameBeforeFirstDot(fileName).substr(0, 12));
+  const std::string_view name = NameBeforeFirstDot(fileName);
+  return std::string(name.substr(0, PrefixLength(name, 12, kMaxItemNameBytes)));
 }
 
 std::string ImportWaypointPrefix(std::string_view fileName) {
-  return std::string(NameBeforeFirstDot(fileName).substr(0, 6));
+  const std::string_view name = NameBeforeFirstDot(fileName);
+  return std::string(name.substr(0, PrefixLength(name, 6, kMaxItemNameBytes - 5)));
 }
 
 std::string ImportWaypointName(std::string_view prefix, size_t index) {

@@ -23,6 +23,49 @@ int32_t HemisphereOfLetter(char letter, char positive, char negative) {
   return 0;
 }
 
+// The largest raw ddmm.mmmm value of each part: 90 and 180 degrees.
+constexpr double kLatitudeRawLimit = 9000.0;
+constexpr double kLongitudeRawLimit = 18000.0;
+
+// A raw value a position can be: finite, whole degrees within the part's
+// range, minutes below 60 and no more than the limit as a whole.
+bool IsPossibleRaw(double raw, bool isLatitude) {
+  if (!std::isfinite(raw) || raw < 0.0) return false;
+  if (raw > (isLatitude ? kLatitudeRawLimit : kLongitudeRawLimit)) return false;
+  return raw - 100.0 * std::trunc(raw / 100.0) < 60.0;
+}
+
+// The number of a position field: plain decimal digits with at most one
+// point. Anything else ("inf", "nan", "1e3", a sign) is no position.
+double RawOfField(std::string_view field) {
+  bool digit = false;
+  bool point = false;
+  for (const char c : field) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return LatLong::kNotSet;
+    }
+  }
+  return digit ? ParseDouble(field) : LatLong::kNotSet;
+}
+
+// Writes raw as "%0N.4f", with minutes that round up to 60 carried into the
+// degrees, so that the text reads back as a position.
+void AppendRaw(std::string& out, double raw, int width) {
+  std::string text;
+  AppendFixed(text, raw, 4, width, true);
+  const size_t point = text.find('.');
+  if (point != std::string::npos && point >= 2 && text.compare(point - 2, 2, "60") == 0) {
+    const double carried = LatLong::CarryRoundedMinutes(ParseDouble(text));
+    text.clear();
+    AppendFixed(text, carried, 4, width, true);
+  }
+  out += text;
+}
+
 void AppendPartText(std::string& out, int wholeDegrees, double minutes, int degreeWidth) {
   AppendInteger(out, wholeDegrees, degreeWidth, true);
   out.append(kDegreeSign);
@@ -33,6 +76,12 @@ void AppendPartText(std::string& out, int wholeDegrees, double minutes, int degr
 }  // namespace
 
 void LatLong::Part::Set(double rawValue, int32_t hemisphereCode, bool isLatitude) {
+  if (!IsPossibleRaw(rawValue, isLatitude)) {
+    // Not a position: unset, as an unreadable field would leave it.
+    raw = kNotSet;
+    hemisphere = 0;
+    return;
+  }
   raw = rawValue;
   hemisphere = hemisphereCode;
   if (hemisphereCode == 0) return;
@@ -72,14 +121,19 @@ bool LatLong::Part::operator==(const Part& other) const {
 
 bool LatLong::Decode(const NmeaSentence& sentence, int firstField) {
   const std::string_view latitudeLetter = sentence.FieldView(firstField + 1);
-  latitude_.Set(sentence.GetDouble(firstField),
+  latitude_.Set(RawOfField(sentence.FieldView(firstField)),
                 HemisphereOfLetter(latitudeLetter.empty() ? '\0' : latitudeLetter[0], 'N', 'S'),
                 true);
   const std::string_view longitudeLetter = sentence.FieldView(firstField + 3);
-  longitude_.Set(sentence.GetDouble(firstField + 2),
+  longitude_.Set(RawOfField(sentence.FieldView(firstField + 2)),
                  HemisphereOfLetter(longitudeLetter.empty() ? '\0' : longitudeLetter[0], 'E', 'W'),
                  false);
   return IsValid();
+}
+
+double LatLong::CarryRoundedMinutes(double roundedRaw) {
+  const double degrees = std::trunc(roundedRaw / 100.0);
+  return roundedRaw - 100.0 * degrees >= 60.0 ? 100.0 * (degrees + 1.0) : roundedRaw;
 }
 
 void LatLong::SetLatitude(double raw, NorthSouth hemisphere) {
@@ -99,18 +153,18 @@ void LatLong::SetDegrees(double latitude, double longitude) {
   latitude_.Set(toRaw(latitude), latitude < 0 ? 2 : 1, true);
   longitude_.Set(toRaw(longitude), longitude < 0 ? 2 : 1, false);
   // Keep the caller's degrees exactly rather than the round trip through minutes.
-  latitude_.degrees = latitude;
-  longitude_.degrees = longitude;
+  if (latitude_.IsValid()) latitude_.degrees = latitude;
+  if (longitude_.IsValid()) longitude_.degrees = longitude;
 }
 
 void LatLong::AppendTo(std::string& out) const {
   out.push_back(',');
-  if (latitude_.raw != kNotSet) AppendFixed(out, latitude_.raw, 4, 9, true);
+  if (latitude_.raw != kNotSet) AppendRaw(out, latitude_.raw, 9);
   out.push_back(',');
   if (latitude_.hemisphere == 1) out.push_back('N');
   if (latitude_.hemisphere == 2) out.push_back('S');
   out.push_back(',');
-  if (longitude_.raw != kNotSet) AppendFixed(out, longitude_.raw, 4, 10, true);
+  if (longitude_.raw != kNotSet) AppendRaw(out, longitude_.raw, 10);
   out.push_back(',');
   if (longitude_.hemisphere == 1) out.push_back('E');
   if (longitude_.hemisphere == 2) out.push_back('W');

@@ -24,16 +24,25 @@ class LatLong {
 
   // Reads fields first..first+3 (latitude, N/S, longitude, E/W). A hemisphere
   // letter other than N/S or E/W stores the raw value, unsets the hemisphere
-  // and keeps the previous derived values. True when both parts are valid.
+  // and keeps the previous derived values. A number field that is not plain
+  // decimal digits, or no possible position, unsets its part. True when both
+  // parts are valid.
   bool Decode(const NmeaSentence& sentence, int firstField);
 
   // Appends the four fields ",ddmm.mmmm,N,dddmm.mmmm,E"; unset parts are empty.
   void AppendTo(std::string& sentenceText) const;
 
-  // Sets a part from its NMEA raw number and hemisphere.
+  // A raw value rounded to four decimals of a minute may reach 60 minutes
+  // (59.99996 rounds to 60.0000): that is the next whole degree, as written.
+  static double CarryRoundedMinutes(double roundedRaw);
+
+  // Sets a part from its NMEA raw number and hemisphere; a value that is no
+  // position (minutes of 60 or more, beyond 90 or 180 degrees, not finite)
+  // leaves the part unset.
   void SetLatitude(double raw, NorthSouth hemisphere);
   void SetLongitude(double raw, EastWest hemisphere);
-  // Sets both parts from signed decimal degrees (positive north and east).
+  // Sets both parts from signed decimal degrees (positive north and east);
+  // beyond 90 or 180 degrees, or not finite, the part is unset.
   void SetDegrees(double latitude, double longitude);
 
   double LatitudeRaw() const { return latitude_.raw; }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,7 +63,8 @@ struct Fix {
 // ",4800.000000,N,01100.000000,E" for a point northMetres north of the base.
 inline std::string PositionFields(double northMetres) {
   const double minutes = northMetres / 1852.0;  // one minute of latitude is one nautical mile
-  return "," + Fixed(4800.0 + minutes, 6) + ",N,01100.000000,E";
+  const double degrees = 48.0 + std::floor(minutes / 60.0);
+  return "," + Fixed(100.0 * degrees + std::fmod(minutes, 60.0), 6) + ",N,01100.000000,E";
 }
 
 inline std::string Gga(const Fix& fix) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "nmea/nmea_sentence.h"
@@ -107,13 +108,55 @@ TEST(LatLong, SetDegreesRoundTripsThroughTheNmeaText) {
   EXPECT_NEAR(back.LatitudeDegrees(), -33.8568, 1e-9);
 }
 
-TEST(LatLong, HugeOrOddRawValuesDoNotOverflow) {
+TEST(LatLong, ImpossibleOrNonNumericFieldsAreNoPosition) {
+  struct Case {
+    const char* sentence;
+    bool latitudeValid;
+    bool longitudeValid;
+  };
+  const Case cases[] = {
+      {"$X,9000.0000,N,18000.0000,W*", true, true},  // the poles and the date line
+      {"$X,9512.0000,N,01131.0000,E*", false, true},
+      {"$X,9000.0001,S,01131.0000,E*", false, true},
+      {"$X,4807.0380,N,20030.0000,E*", true, false},
+      {"$X,4861.0000,N,01160.0000,E*", false, false},  // minutes of 61 and 60
+      {"$X,4859.9999,N,01159.9999,E*", true, true},
+      {"$X,inf,N,nan,E*", false, false},
+      {"$X,1e3,N,0x10,E*", false, false},
+      {"$X,-4807.038,N,+01131.0,E*", false, false},
+      {"$X,48.07.038,N, 01131.0,E*", false, false},
+      {"$X,.,N,01131.,E*", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    LatLong p;
+    ASSERT_TRUE(p.Decode(NmeaSentence("$X,4807.038,N,01131.000,E*"), 1));
+    EXPECT_EQ(p.Decode(NmeaSentence(c.sentence), 1), c.latitudeValid && c.longitudeValid);
+    EXPECT_EQ(p.IsLatitudeValid(), c.latitudeValid);
+    EXPECT_EQ(p.IsLongitudeValid(), c.longitudeValid);
+    // What is written back is either a position or an empty field, never "inf" or "nan".
+    const std::string text = Encoded(p);
+    EXPECT_EQ(text.find_first_of("aefinx"), std::string::npos) << text;
+  }
+}
+
+TEST(LatLong, SetDegreesRefusesWhatCannotBeAPosition) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double cases[][2] = {{95.2, 10.0}, {10.0, 200.5}, {nan, 10.0}, {10.0, -inf}};
+  for (const auto& c : cases) {
+    LatLong p;
+    p.SetDegrees(c[0], c[1]);
+    EXPECT_FALSE(p.IsValid()) << c[0] << " " << c[1];
+  }
+}
+
+TEST(LatLong, MinutesThatRoundToSixtyCarryIntoTheDegrees) {
   LatLong p;
-  p.Decode(NmeaSentence("$X,1e300,N,nan,E*"), 1);
-  EXPECT_EQ(p.LatitudeHemisphere(), NorthSouth::kNorth);
-  EXPECT_FALSE(p.PlainEnglish().empty());
-  EXPECT_FALSE(p.LatitudeText().empty());
-  EXPECT_EQ(p.LongitudeText().substr(0, 2), "E ");
+  p.SetDegrees(48.9999999999, -11.99999999999);
+  EXPECT_EQ(Encoded(p), "$X,4900.0000,N,01200.0000,W");
+  LatLong back;
+  EXPECT_TRUE(back.Decode(NmeaSentence(Encoded(p) + "*"), 1));
 }
 
 }  // namespace
