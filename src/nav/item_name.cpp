@@ -11,6 +11,7 @@ ItemNameFault CheckItemName(std::string_view name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F) return ItemNameFault::kControlCharacter;
   }
+  if (name.size() > kMaxItemNameBytes) return ItemNameFault::kTooLong;
   return ItemNameFault::kNone;
 }
 
@@ -20,6 +21,8 @@ std::string_view ItemNameFaultText(ItemNameFault fault) {
       return kSeparatorInNameText;
     case ItemNameFault::kControlCharacter:
       return kControlInNameText;
+    case ItemNameFault::kTooLong:
+      return kTooLongNameText;
     case ItemNameFault::kNone:
     case ItemNameFault::kEmpty:
       break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orv {
@@ -8,7 +9,12 @@ namespace orv {
 // split the field and a "*" would start the checksum, so such a name could
 // never be read back from the database file. Control characters would break
 // the line itself.
-enum class ItemNameFault { kNone, kEmpty, kSeparator, kControlCharacter };
+// A name is also at most kMaxItemNameBytes long: the longest name that keeps
+// every sentence it goes into (with a description, or a route's name and one
+// of its waypoints) within the 128 bytes a line of the database file holds.
+enum class ItemNameFault { kNone, kEmpty, kSeparator, kControlCharacter, kTooLong };
+
+inline constexpr size_t kMaxItemNameBytes = 40;
 
 ItemNameFault CheckItemName(std::string_view name);
 
@@ -18,6 +24,8 @@ std::string_view ItemNameFaultText(ItemNameFault fault);
 inline constexpr std::string_view kSeparatorInNameText = "The name must not contain ',' or '*'.";
 inline constexpr std::string_view kControlInNameText =
     "The name must not contain line breaks or other control characters.";
+inline constexpr std::string_view kTooLongNameText =
+    "The name is too long: at most 40 bytes (a letter outside ASCII takes two or more).";
 inline constexpr std::string_view kInvalidNameCaption = "Invalid Name";
 
 }  // namespace orv

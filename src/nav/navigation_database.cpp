@@ -432,7 +432,7 @@ MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view 
   const ItemNameFault fault = CheckItemName(record.Name());
   if (fault == ItemNameFault::kEmpty) return MergeOutcome::kDropped;
   if (fault != ItemNameFault::kNone) {
-    if (mode == MergeMode::kAsk) ShowNameFault(record.Name());
+    if (mode == MergeMode::kAsk && !IsDatabaseSource(source)) ShowNameFault(record.Name());
     return MergeOutcome::kDropped;
   }
 
@@ -495,20 +495,9 @@ MergeOutcome NavigationDatabase::MergeStoring(Route record, std::string_view sou
                                               int* storedIndex) {
   record.SetPlaceToStore(source);
   if (!record.IsComplete()) return MergeOutcome::kDropped;
-  const ItemNameFault fault = CheckItemName(record.Name());
-  if (fault == ItemNameFault::kEmpty) return MergeOutcome::kDropped;
-  // Entries may be empty (an empty field reads back), but not unreadable.
-  std::string_view unreadable;
-  if (fault != ItemNameFault::kNone) unreadable = record.Name();
-  for (const std::string& name : record.WaypointNames()) {
-    const ItemNameFault entryFault = CheckItemName(name);
-    if (unreadable.empty() && entryFault != ItemNameFault::kNone &&
-        entryFault != ItemNameFault::kEmpty) {
-      unreadable = name;
-    }
-  }
-  if (!unreadable.empty()) {
-    if (mode == MergeMode::kAsk) ShowNameFault(unreadable);
+  if (CheckItemName(record.Name()) == ItemNameFault::kEmpty) return MergeOutcome::kDropped;
+  if (const std::string_view unreadable = FirstUnstorableName(record); !unreadable.empty()) {
+    if (mode == MergeMode::kAsk && !IsDatabaseSource(source)) ShowNameFault(unreadable);
     return MergeOutcome::kDropped;
   }
 
@@ -1058,14 +1047,19 @@ bool NavigationDatabase::TakeSentence(std::string_view text, std::string_view so
       waypoint.SetDescription(parser.pendingDescription);
     }
     parser.hasPending = false;
+    const bool storable =
+        waypoint.HasKnownPosition() && CheckItemName(waypoint.Name()) == ItemNameFault::kNone;
     MergeWaypoint(std::move(waypoint), source, MergeMode::kAsk);
-    return true;
+    return storable;
   }
   if (response == &parser.rte && parser.finished) {
     Route route = Route::FromRecord(std::move(*parser.finished));
     parser.finished.reset();
     parser.hasPending = false;
+    const bool storable =
+        CheckItemName(route.Name()) == ItemNameFault::kNone && FirstUnstorableName(route).empty();
     MergeRoute(std::move(route), source, MergeMode::kAsk);
+    return storable;
   }
   return true;
 }
@@ -1144,6 +1138,24 @@ NavigationDatabase::TakenNameAnswer NavigationDatabase::AskAboutTakenName(
   lock.lock();
   if (replace) return TakenNameAnswer::kReplace;
   return rename ? TakenNameAnswer::kRename : TakenNameAnswer::kKeep;
+}
+
+std::string_view NavigationDatabase::FirstUnstorableName(const Route& route) {
+  // Entries may be empty (an empty field reads back), but not unreadable.
+  const auto unstorable = [](std::string_view name) {
+    const ItemNameFault fault = CheckItemName(name);
+    return fault != ItemNameFault::kNone && fault != ItemNameFault::kEmpty;
+  };
+  if (unstorable(route.Name())) return route.Name();
+  for (const std::string& name : route.WaypointNames()) {
+    if (unstorable(name)) return name;
+  }
+  return {};
+}
+
+bool NavigationDatabase::IsDatabaseSource(std::string_view source) const {
+  std::lock_guard lock(mutex_);
+  return !databasePath_.empty() && source == databasePath_;
 }
 
 bool NavigationDatabase::IsUsableNewName(std::string_view name) const {

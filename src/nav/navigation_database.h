@@ -171,7 +171,9 @@ class NavigationDatabase {
 
   // --- Sentences -------------------------------------------------------------
   // Parses one line from a source (a file path or a port name). True when it
-  // was a waypoint, route or waypoint-description sentence that was accepted.
+  // was a waypoint, route or waypoint-description sentence that was accepted;
+  // false also for a record that cannot be stored (no position, a name no
+  // file could hold), so that a loader can count what it lost.
   // Each source keeps its own pending description and route in progress, so
   // a file and a receiver read at the same time do not mix their routes.
   bool TakeSentence(std::string_view text, std::string_view source);
@@ -277,6 +279,12 @@ class NavigationDatabase {
   TakenNameAnswer AskAboutTakenName(std::unique_lock<std::mutex>& lock,
                                     std::string_view replaceText, std::string_view renameText,
                                     std::string_view name) const;
+  // The route's name or the first of its entries that no file could hold;
+  // empty when every name can be stored.
+  static std::string_view FirstUnstorableName(const Route& route);
+  // Records read from the database file report a bad name in the load's
+  // count of unread lines, not one message each.
+  bool IsDatabaseSource(std::string_view source) const;
   // A name typed for a new or edited record: empty does nothing, an
   // unreadable one is shown; true when it may be used.
   bool IsUsableNewName(std::string_view name) const;

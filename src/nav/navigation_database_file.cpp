@@ -1,6 +1,7 @@
 #include "nav/navigation_database_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "nmea/line_limits.h"
+#include "nmea/nmea_parser.h"
 #include "nmea/nmea_sentence.h"
 #include "nmea/number_text.h"
 #include "nmea/proprietary_lines.h"
@@ -22,8 +25,9 @@
 namespace orv {
 namespace {
 
-// The database holds only sentences shorter than the standard's 82 bytes.
-constexpr size_t kLongestWrittenSentence = 81;
+// Every line the reader takes back: the names and descriptions the database
+// accepts are limited so that each of their sentences fits.
+constexpr size_t kLongestWrittenSentence = kMaxReadLineLength;
 // Lines are handed on whole up to this length and left to the sentence
 // framing test; anything longer cannot be a sentence and is skipped.
 constexpr size_t kLongestReadLine = 256;
@@ -134,9 +138,18 @@ std::optional<FileError> ReadWholeFile(const std::string& path, std::string& out
   }
 }
 
+// Hands on a line with the CR LF its sentence needs: files edited or copied
+// with Unix tools end their lines in LF alone, or the last one in nothing.
+bool HandOn(std::string& line, const std::function<bool(std::string_view)>& onLine) {
+  if (line.ends_with('\n')) line.pop_back();
+  if (line.ends_with('\r')) line.pop_back();
+  line.append("\r\n");
+  return onLine(line);
+}
+
 std::optional<FileError> ReadLinesFrom(int fd, const std::string& path,
                                        const std::function<bool(std::string_view)>& onLine,
-                                       const std::atomic<bool>* stop) {
+                                       const std::atomic<bool>* stop, size_t* overlongLines) {
   std::vector<char> block(kReadBlockSize);
   std::string line;
   bool lineTooLong = false;
@@ -163,13 +176,17 @@ std::optional<FileError> ReadLinesFrom(int fd, const std::string& path,
       if (end == std::string_view::npos) continue;
       if (!lineTooLong) {
         if (stop != nullptr && stop->load()) return std::nullopt;
-        if (!onLine(line)) return std::nullopt;
+        if (!HandOn(line, onLine)) return std::nullopt;
+      } else if (overlongLines != nullptr) {
+        ++*overlongLines;
       }
       line.clear();
       lineTooLong = false;
     }
   }
-  if (!line.empty() && !lineTooLong && !(stop != nullptr && stop->load())) onLine(line);
+  if (stop != nullptr && stop->load()) return std::nullopt;
+  if (lineTooLong && overlongLines != nullptr) ++*overlongLines;
+  if (!line.empty() && !lineTooLong) HandOn(line, onLine);
   return std::nullopt;
 }
 
@@ -212,7 +229,109 @@ std::string InsertPath(std::string_view text, std::string_view path) {
   return out;
 }
 
+void ShowWarning(Prompter* prompter, std::string text) {
+  if (prompter == nullptr) return;
+  Prompt prompt;
+  prompt.text = std::move(text);
+  prompt.caption = kDatabaseWarningCaption;
+  prompt.icon = PromptIcon::kExclamation;
+  prompt.buttons = PromptButtons::kOk;
+  prompter->Ask(prompt);
+}
+
+std::string KeptAsideName(const std::string& path, int number) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                          ? dot
+                          : path.size();
+  std::string name = path.substr(0, stem) + "-unread-lines";
+  if (number > 1) name += "-" + std::to_string(number);
+  return name + path.substr(stem);
+}
+
+// True when the lock is held; otherwise tells why not.
+bool IsLockHeld(const DatabaseFolderLock& lock, const std::string& path, Prompter* prompter) {
+  if (lock.IsHeld()) return true;
+  if (lock.Error() == EWOULDBLOCK) {
+    ShowWarning(prompter, InsertPath(kDatabaseBusyText, path));
+  } else {
+    ReportFileError(prompter, ErrorOf("CreateFile", FolderOf(path), lock.Error()));
+  }
+  return false;
+}
+
 }  // namespace
+
+bool IsLostDatabaseLine(std::string_view line) {
+  if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) return false;
+  const bool ownHeadLine = line.starts_with("$POVR") && !line.starts_with("$POVRWPD");
+  return !(ownHeadLine && NmeaParser::IsGoodSentence(line));
+}
+
+void ReportUnreadLines(Prompter* prompter, size_t count, const std::string& path) {
+  std::string text = InsertPath(kUnreadLinesText, std::to_string(count));
+  const size_t at = text.find("%2");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  ShowWarning(prompter, std::move(text));
+}
+
+std::optional<FileError> KeepUnreadDatabaseAside(const std::string& path, Prompter* prompter) {
+  constexpr int kNames = 1000;
+  std::string kept;
+  bool done = false;
+  for (int number = 1; number <= kNames && !done; ++number) {
+    kept = KeptAsideName(path, number);
+    if (::link(path.c_str(), kept.c_str()) == 0) {
+      done = true;
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (::access(kept.c_str(), F_OK) != 0) {
+      // No hard links here: a copy, created only where no file is.
+      std::string old;
+      if (auto error = ReadWholeFile(path, old)) return error;
+      FileDescriptor fd(::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+      if (!fd.IsOpen()) {
+        if (errno == EEXIST) continue;
+        return ErrorOf("CreateFile", kept);
+      }
+      std::optional<FileError> error = WriteAll(fd.Get(), old, kept);
+      if (!error && (::fsync(fd.Get()) != 0 || fd.Close() != 0)) error = ErrorOf("WriteFile", kept);
+      if (error) {
+        ::unlink(kept.c_str());
+        return error;
+      }
+      done = true;
+    }
+  }
+  if (!done) return ErrorOf("CreateFile", kept, EEXIST);
+  ShowWarning(prompter, InsertPath(kKeptAsideText, kept));
+  return std::nullopt;
+}
+
+DatabaseFolderLock::DatabaseFolderLock(const std::string& databasePath,
+                                       std::chrono::milliseconds wait) {
+  fd_ = ::open(FolderOf(databasePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error_ = errno;
+}
+
+DatabaseFolderLock::~DatabaseFolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
 
 std::string DatabaseFilePath(std::string_view documentsFolder) {
   std::string path(documentsFolder);
@@ -325,12 +444,33 @@ std::optional<FileError> ReplaceFileContents(const std::string& path, std::strin
   return std::nullopt;
 }
 
+std::optional<FileError> ReplaceFileBy(const std::string& path,
+                                       const std::function<int(const std::string&)>& fill) {
+  std::string temporary;
+  if (auto error = WriteTemporaryFile(path, {}, temporary)) return error;
+  const auto fail = [&](std::string_view operation, int error) {
+    ::unlink(temporary.c_str());
+    return std::optional<FileError>(ErrorOf(operation, path, error));
+  };
+  if (const int error = fill(temporary); error != 0) return fail("WriteFile", error);
+  FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return fail("CreateFile", errno);
+  if (::fsync(fd.Get()) != 0 || fd.Close() != 0) return fail("FlushFileBuffers", errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("MoveFile", errno);
+  const std::string folder = FolderOf(path);
+  FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.IsOpen() || ::fsync(folderFd.Get()) != 0) {
+    return ErrorOf("FlushFileBuffers", folder);
+  }
+  return std::nullopt;
+}
+
 std::optional<FileError> ReadFileLines(const std::string& path,
                                        const std::function<bool(std::string_view)>& onLine,
-                                       const std::atomic<bool>* stop) {
+                                       const std::atomic<bool>* stop, size_t* overlongLines) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.IsOpen()) return ErrorOf("CreateFile", path);
-  return ReadLinesFrom(fd.Get(), path, onLine, stop);
+  return ReadLinesFrom(fd.Get(), path, onLine, stop, overlongLines);
 }
 
 // --- NavigationDatabaseFile --------------------------------------------------------
@@ -341,6 +481,14 @@ NavigationDatabaseFile::NavigationDatabaseFile(NavigationDatabase& database, Pro
 NavigationDatabaseFile::~NavigationDatabaseFile() {
   StopLoading();
   WaitForSave();
+}
+
+bool NavigationDatabaseFile::HoldFolderLock(std::string_view documentsFolder) {
+  const std::string path = DatabaseFilePath(documentsFolder);
+  auto lock = std::make_unique<DatabaseFolderLock>(path);
+  if (!IsLockHeld(*lock, path, prompter_)) return false;
+  heldLock_ = std::move(lock);
+  return true;
 }
 
 bool NavigationDatabaseFile::StartLoading(std::string_view documentsFolder, LineHandler handler) {
@@ -359,11 +507,15 @@ bool NavigationDatabaseFile::StartLoading(std::string_view documentsFolder, Line
   database_.ResetImportResult();
   if (!handler) {
     handler = [this](std::string_view line) {
-      database_.TakeSentence(line, path_);
-      return LineVerdict::kGoOn;
+      return database_.TakeSentence(line, path_) ? LineVerdict::kTaken : LineVerdict::kNotTaken;
     };
   }
   stopLoading_ = false;
+  unreadLines_ = 0;
+  {
+    std::lock_guard lock(saveMutex_);
+    keptAside_ = false;
+  }
   loadComplete_ = false;
   loading_ = true;
   loader_ =
@@ -374,6 +526,7 @@ bool NavigationDatabaseFile::StartLoading(std::string_view documentsFolder, Line
 void NavigationDatabaseFile::Load(LineHandler handler) {
   bool outOfMemory = false;
   bool stopped = false;
+  size_t unread = 0;
   const std::optional<FileError> error = ReadFileLines(
       path_,
       [&](std::string_view line) {
@@ -381,13 +534,15 @@ void NavigationDatabaseFile::Load(LineHandler handler) {
           stopped = true;
           return false;
         }
-        if (handler(line) == LineVerdict::kOutOfMemory) {
+        const LineVerdict verdict = handler(line);
+        if (verdict == LineVerdict::kOutOfMemory) {
           outOfMemory = true;
           return false;
         }
+        if (verdict == LineVerdict::kNotTaken && IsLostDatabaseLine(line)) ++unread;
         return true;
       },
-      &stopLoading_);
+      &stopLoading_, &unread);
   if (stopLoading_.load()) stopped = true;
   if (error && !stopped) ReportFileError(prompter_, *error);
   if (outOfMemory && prompter_ != nullptr) {
@@ -400,6 +555,8 @@ void NavigationDatabaseFile::Load(LineHandler handler) {
   }
   database_.RestoreLastUsed();
   database_.ResetImportResult();
+  unreadLines_ = unread;
+  if (unread > 0 && !stopped) ReportUnreadLines(prompter_, unread, path_);
   loadComplete_ = !error && !outOfMemory && !stopped;
   loading_ = false;
 }
@@ -443,6 +600,18 @@ bool NavigationDatabaseFile::SaveAtExit() {
 bool NavigationDatabaseFile::Save() {
   if (path_.empty() || !loadComplete_.load()) return false;
   std::lock_guard lock(saveMutex_);
+  std::optional<DatabaseFolderLock> folderLock;
+  if (!heldLock_) {
+    folderLock.emplace(path_);
+    if (!IsLockHeld(*folderLock, path_, prompter_)) return false;
+  }
+  if (unreadLines_.load() > 0 && !keptAside_) {
+    if (const auto error = KeepUnreadDatabaseAside(path_, prompter_)) {
+      ReportFileError(prompter_, *error);
+      return false;
+    }
+    keptAside_ = true;
+  }
   const DatabaseContents contents = database_.Contents();
   const std::string text = DatabaseFileText(contents);
   if (const auto error = ReplaceFileContents(path_, text, BackupPathOf(path_))) {
@@ -456,15 +625,8 @@ bool NavigationDatabaseFile::Save() {
 bool NavigationDatabaseFile::ExportRoute(int routeIndex, const std::string& path) {
   const std::string text = RouteFileText(database_, routeIndex);
   if (text.empty()) return false;
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  std::optional<FileError> error;
-  if (!fd.IsOpen()) {
-    error = ErrorOf("CreateFile", path);
-  } else if ((error = WriteAll(fd.Get(), text, path))) {
-  } else if (::fsync(fd.Get()) != 0 || fd.Close() != 0) {
-    error = ErrorOf("WriteFile", path);
-  }
-  if (error) {
+  // Never truncated in place: a failed write leaves the file it replaces whole.
+  if (const std::optional<FileError> error = ReplaceFileContents(path, text, {})) {
     ReportFileError(prompter_, *error);
     return false;
   }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,26 +55,88 @@ void ReportFileError(Prompter* prompter, const FileError& error);
 std::optional<FileError> ReplaceFileContents(const std::string& path, std::string_view contents,
                                              const std::string& backupPath);
 
-// Reads a text file line by line, handing each line (with its CR LF) to
-// onLine until it returns false or `stop` becomes true. Lines far longer
-// than any sentence are skipped.
+// Replaces the file at `path` by what `fill` writes into a new temporary
+// file beside it, whose path it is given; fill returns 0 or the errno of its
+// failure. The temporary file is synced and renamed over `path`, then the
+// folder is synced. On any failure `path` is untouched, the temporary file is
+// gone and the error names `path`.
+std::optional<FileError> ReplaceFileBy(const std::string& path,
+                                       const std::function<int(const std::string&)>& fill);
+
+// Reads a text file line by line, handing each line to onLine until it
+// returns false or `stop` becomes true. Every line is handed on ending in
+// CR LF, whether it ended in CR LF, LF alone or (the last) in nothing. Lines
+// far longer than any sentence are skipped and counted in overlongLines.
 std::optional<FileError> ReadFileLines(const std::string& path,
                                        const std::function<bool(std::string_view)>& onLine,
-                                       const std::atomic<bool>* stop = nullptr);
+                                       const std::atomic<bool>* stop = nullptr,
+                                       size_t* overlongLines = nullptr);
+
+// A line of the database file that the database did not take and that held
+// something: blank lines and the program's own "$POVR" head lines are no loss.
+bool IsLostDatabaseLine(std::string_view line);
+
+inline constexpr std::string_view kUnreadLinesText =
+    "%1 lines of the navigation database '%2' could not be read and are left out. The file "
+    "as it is now will be kept aside before the database is saved.";
+inline constexpr std::string_view kKeptAsideText =
+    "The navigation database with lines that could not be read has been kept as '%1'.";
+inline constexpr std::string_view kDatabaseWarningCaption = "Warning";
+inline constexpr std::string_view kDatabaseBusyText =
+    "The navigation database '%1' is being changed by another program. Please try again.";
+
+// Shows kUnreadLinesText for a load that left `count` lines out.
+void ReportUnreadLines(Prompter* prompter, size_t count, const std::string& path);
+
+// Keeps the database file as it is under the first free name of
+// "NaviStor7-unread-lines.ovr", "NaviStor7-unread-lines-2.ovr", ... beside
+// it (a hard link, or a synced copy), never over another file, and shows
+// kKeptAsideText. Called before a save replaces a file whose load left lines
+// out, so that what could not be read is never lost.
+std::optional<FileError> KeepUnreadDatabaseAside(const std::string& path, Prompter* prompter);
+
+// An exclusive advisory lock on the folder of a database file, held across
+// each read-modify-write of it, so that two programs (the desktop program
+// and the command line, or two commands) never lose each other's edits. The
+// folder is locked rather than the file because a save renames a new file
+// over the old one. Waits up to `wait` for the other holder.
+class DatabaseFolderLock {
+ public:
+  explicit DatabaseFolderLock(const std::string& databasePath,
+                              std::chrono::milliseconds wait = std::chrono::seconds(10));
+  ~DatabaseFolderLock();
+  DatabaseFolderLock(const DatabaseFolderLock&) = delete;
+  DatabaseFolderLock& operator=(const DatabaseFolderLock&) = delete;
+  bool IsHeld() const { return held_; }
+  // Why the lock is not held: the errno of opening the folder, or EWOULDBLOCK
+  // when another holder kept it for the whole wait.
+  int Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+  int error_ = 0;
+};
 
 // Loading and saving the database file on worker threads.
 class NavigationDatabaseFile {
  public:
-  enum class LineVerdict { kGoOn, kOutOfMemory };
+  enum class LineVerdict { kTaken, kNotTaken, kOutOfMemory };
   // Where each loaded line goes; the default hands it to the database with
   // the file path as its source. The application passes every line through
-  // the Navigator instead, which also feeds the track engine.
+  // the Navigator instead, which also feeds the track engine. Lines not
+  // taken that held something are counted (UnreadLines).
   using LineHandler = std::function<LineVerdict(std::string_view line)>;
 
   NavigationDatabaseFile(NavigationDatabase& database, Prompter* prompter);
   ~NavigationDatabaseFile();
   NavigationDatabaseFile(const NavigationDatabaseFile&) = delete;
   NavigationDatabaseFile& operator=(const NavigationDatabaseFile&) = delete;
+
+  // Locks the database's folder until this object goes, for a caller that
+  // reads, changes and saves the database in one go (the command line);
+  // saves then use this lock. False after telling why when it is not had.
+  bool HoldFolderLock(std::string_view documentsFolder);
 
   // Opens (creating it empty when missing) "NaviStor7.ovr" in the documents
   // folder and reads it on a worker thread. False when the file cannot be
@@ -87,6 +151,9 @@ class NavigationDatabaseFile {
   bool IsLoadComplete() const { return loadComplete_.load(); }
 
   const std::string& Path() const { return path_; }
+  // Lines of the last load that could not be read; the first save after
+  // such a load keeps the old file aside.
+  size_t UnreadLines() const { return unreadLines_.load(); }
 
   // "Save Changes Now" is offered while there are unsaved changes, the file
   // is known and neither the loader nor an earlier save is busy.
@@ -115,6 +182,9 @@ class NavigationDatabaseFile {
   std::atomic<bool> loadComplete_{false};
   std::atomic<bool> stopLoading_{false};
   std::atomic<bool> saving_{false};
+  std::atomic<size_t> unreadLines_{0};
+  std::unique_ptr<DatabaseFolderLock> heldLock_;
+  bool keptAside_ = false;  // guarded by saveMutex_
 };
 
 }  // namespace orv

@@ -1,5 +1,7 @@
 #include "nav/waypoint.h"
 
+#include "nav/utf8_text.h"
+
 namespace orv {
 
 Waypoint::Waypoint(std::string_view name, const LatLong& position, std::string_view description)
@@ -12,8 +14,8 @@ void Waypoint::SetPosition(const LatLong& position) {
 
 std::string Waypoint::FitDescription(std::string_view text) {
   std::string fitted;
-  if (text.size() > kDescriptionLimit) {
-    fitted.assign(text.substr(0, kDescriptionCut));
+  if (CharacterCount(text) > kDescriptionLimit || text.size() > kDescriptionByteLimit) {
+    fitted.assign(text.substr(0, PrefixLength(text, kDescriptionCut, kDescriptionByteLimit - 3)));
     fitted.append("...");
   } else {
     fitted.assign(text);

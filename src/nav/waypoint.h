@@ -16,6 +16,9 @@ class Waypoint {
  public:
   static constexpr size_t kDescriptionLimit = 50;
   static constexpr size_t kDescriptionCut = 47;
+  // What fits the description's line beside the longest name: the database
+  // file's lines hold at most 128 bytes, 15 of them taken by the sentence.
+  static constexpr size_t kDescriptionByteLimit = 73;
   // The place to store of records created in the lists.
   static constexpr std::string_view kSelfCreatedPlace = "self-created";
 
@@ -44,8 +47,9 @@ class Waypoint {
   uint32_t StateBits() const { return stateBits_; }
   void SetStateBits(uint32_t bits) { stateBits_ = bits & 3u; }
 
-  // A description as it is kept: a text longer than 50 characters becomes its
-  // first 47 followed by "...", and a "," becomes ";" so that it stays one
+  // A description as it is kept: a text longer than 50 characters (or 73
+  // bytes) becomes its first 47 (at most 70 bytes, never part of a UTF-8
+  // character) followed by "...", and a "," becomes ";" so that it stays one
   // sentence field. A "*" would start the checksum and a line break would
   // end the line, so "*" also becomes ";" and control characters a blank.
   static std::string FitDescription(std::string_view text);

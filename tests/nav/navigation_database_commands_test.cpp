@@ -292,6 +292,12 @@ TEST(RouteWaypointCommandsTest, EditEntriesAndMarkTheRouteUsed) {
   }
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(RouteWaypointCommandsTest, DescriptionIsCutAndKeepsOneField) {
   struct Case {
     const char* legend;
@@ -303,6 +309,12 @@ TEST(RouteWaypointCommandsTest, DescriptionIsCutAndKeepsOneField) {
       {"Exactly50", std::string(50, 'x'), std::string(50, 'x')},
       {"Sixty", std::string(60, 'y'), std::string(47, 'y') + "..."},
       {"StarAndLineBreak", "a*b\r\nc", "a;b  c"},
+      // Characters of UTF-8 text are counted, and never cut in two; a line
+      // holds 73 bytes of description beside the longest name.
+      {"ThirtyAccented", Repeated("\xC3\xA9", 30), Repeated("\xC3\xA9", 30)},
+      {"SixtyAccented", Repeated("\xC3\xA9", 60), Repeated("\xC3\xA9", 35) + "..."},
+      {"EurosOverTheBytes", Repeated("\xE2\x82\xAC", 25), Repeated("\xE2\x82\xAC", 23) + "..."},
+      {"EightBitTextAsBefore", std::string(60, '\xE9'), std::string(47, '\xE9') + "..."},
   };
   for (const Case& row : cases) {
     CommandFixture fixture;

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "nav/item_name.h"
 #include "navigation_database_fixture.h"
 #include "nmea/nmea_sentence.h"
+#include "nmea/number_text.h"
 #include "test_folder.h"
 
 namespace orv {
@@ -133,20 +138,128 @@ TEST(DatabaseFileTextTest, RoutesSplitAtTheNameBudget) {
   }
 }
 
-TEST(DatabaseFileTextTest, SentencesTooLongForALineAreLeftOut) {
+TEST(DatabaseFileTextTest, TheLongestNamesAndDescriptionsFitALineTheReaderTakes) {
+  const std::string longest(kMaxItemNameBytes, 'N');
+  const std::string accented = "\xC3\xA9";  // é
   DatabaseContents contents;
-  // WPL line: 37 characters around the name; 44 characters fit in 81.
-  contents.waypoints.emplace_back(std::string(44, 'a'), At(1.0, 1.0));
-  contents.waypoints.emplace_back(std::string(45, 'b'), At(1.0, 1.0));
+  contents.waypoints.emplace_back(longest, At(-89.5, -179.5), std::string(50, 'd'));
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += accented;
+  contents.waypoints.emplace_back("W" + std::string(kMaxItemNameBytes - 1, 'w'), At(1.0, 1.0),
+                                  wide);
+  contents.routes.emplace_back(longest, std::vector<std::string>{longest, "A", longest});
   const std::string text = DatabaseFileText(contents);
-  for (const std::string& line : Lines(text)) EXPECT_LE(line.size() + 2, 81u) << line;
-  EXPECT_NE(text.find("$GPWPL,0100.0000,N,00100.0000,E," + std::string(44, 'a')),
-            std::string::npos);
-  EXPECT_EQ(text.find(std::string(45, 'b') + "*"), std::string::npos);
+  for (const std::string& line : Lines(text)) EXPECT_LE(line.size() + 2, 128u) << line;
+  EXPECT_EQ(Lines(text).size(), 7u + 4u + 3u);
+
   std::string out;
   EXPECT_FALSE(AppendWritableSentence(out, "$GPWPL,A\r\nB*00\r\n"));
   EXPECT_FALSE(AppendWritableSentence(out, "GPWPL,A*00\r\n"));
-  EXPECT_TRUE(AppendWritableSentence(out, "$GPWPL,A*00\r\n"));
+  EXPECT_FALSE(AppendWritableSentence(out, "$" + std::string(124, 'A') + "*00\r\n"));
+  EXPECT_TRUE(AppendWritableSentence(out, "$" + std::string(122, 'A') + "*00\r\n"));
+}
+
+// Reads a database file's text into a fresh database, as the loader does.
+DatabaseContents Loaded(const std::string& text, size_t* notTaken = nullptr) {
+  NavigationDatabase database;
+  database.SetDatabasePath("/db");
+  for (const std::string& line : Lines(text)) {
+    if (!database.TakeSentence(line + "\r\n", "/db") && notTaken != nullptr) ++*notTaken;
+  }
+  return database.Contents();
+}
+
+void ExpectSameRecords(const DatabaseContents& a, const DatabaseContents& b) {
+  ASSERT_EQ(a.waypoints.size(), b.waypoints.size());
+  for (size_t i = 0; i < a.waypoints.size(); ++i) {
+    EXPECT_EQ(a.waypoints[i].Name(), b.waypoints[i].Name());
+    EXPECT_EQ(a.waypoints[i].Position(), b.waypoints[i].Position()) << a.waypoints[i].Name();
+    EXPECT_EQ(a.waypoints[i].Description(), b.waypoints[i].Description());
+  }
+  ASSERT_EQ(a.routes.size(), b.routes.size());
+  for (size_t i = 0; i < a.routes.size(); ++i) {
+    EXPECT_EQ(a.routes[i].Name(), b.routes[i].Name());
+    EXPECT_EQ(a.routes[i].WaypointNames(), b.routes[i].WaypointNames());
+  }
+}
+
+// Random database files of the kind users and other programs write: names of
+// any length in ASCII and UTF-8, descriptions with commas and accents, some
+// positions no receiver could report, routes of one to many sentences.
+std::string RandomDatabaseFile(std::mt19937& random) {
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  const std::vector<std::string> pieces = {
+      "A", "b", "7", " ", "_", "-", ".", "\xC3\xA9", "\xE2\x82\xAC", ";"};
+  const auto text = [&](int maxPieces) {
+    std::string out;
+    for (int n = pick(1, maxPieces); n > 0; --n) out += pieces[static_cast<size_t>(pick(0, 9))];
+    return out;
+  };
+  const auto coordinate = [&](int wholeLimit, int width) {
+    std::string field;  // in the C number format whatever the test's locale
+    AppendFixed(field, pick(0, wholeLimit + 5) * 100.0 + pick(0, 599999) / 10000.0, 4, width, true);
+    return field;
+  };
+  std::string file = DatabaseFileText({});
+  std::vector<std::string> names;
+  for (int w = pick(0, 12); w > 0; --w) {
+    const std::string name = text(30);
+    names.push_back(name);
+    if (pick(0, 1) == 1) file += Sentence("$POVRWPD," + name + "," + text(50));
+    file += Sentence("$GPWPL," + coordinate(90, 9) + ",N," + coordinate(180, 10) + ",W," + name);
+  }
+  for (int r = pick(0, 3); r > 0; --r) {
+    std::vector<std::string> entries;
+    for (int e = pick(1, 8); e > 0; --e) {
+      entries.push_back(names.empty() || pick(0, 3) == 0
+                            ? text(12)
+                            : names[static_cast<size_t>(pick(0, int(names.size()) - 1))]);
+    }
+    const std::string routeName = text(20);
+    const int total = pick(1, 3);
+    for (int number = 1; number <= total; ++number) {
+      std::string body =
+          "$GPRTE," + std::to_string(total) + "," + std::to_string(number) + ",C," + routeName;
+      for (size_t e = static_cast<size_t>(number - 1); e < entries.size();
+           e += static_cast<size_t>(total)) {
+        body += "," + entries[e];
+      }
+      file += Sentence(body);
+    }
+  }
+  return file;
+}
+
+TEST(DatabaseFileTextTest, WhatTheReaderTakesSurvivesItsOwnSaveAndReload) {
+  std::mt19937 random(20261213);
+  size_t records = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const DatabaseContents taken = Loaded(RandomDatabaseFile(random));
+    records += taken.waypoints.size() + taken.routes.size();
+    const std::string saved = DatabaseFileText(taken);
+    size_t notTaken = 0;
+    const DatabaseContents reloaded = Loaded(saved, &notTaken);
+    EXPECT_EQ(notTaken, 7u);  // the head lines only
+    ExpectSameRecords(taken, reloaded);
+    EXPECT_EQ(DatabaseFileText(reloaded), saved);
+  }
+  EXPECT_GT(records, 1000u);  // the files did hold records to carry over
+}
+
+TEST(DatabaseFileTextTest, NamesNoLineCouldHoldAreNotTaken) {
+  NavigationDatabase database;
+  database.SetDatabasePath("/db");
+  const std::string tooLong(kMaxItemNameBytes + 1, 'L');
+  EXPECT_FALSE(
+      database.TakeSentence(Sentence("$GPWPL,4807.0380,N,01131.0000,E," + tooLong), "/db"));
+  EXPECT_FALSE(database.TakeSentence(Sentence("$GPWPL,9512.0000,N,01131.0000,E,POLE"), "/db"));
+  EXPECT_FALSE(database.TakeSentence(Sentence("$GPRTE,1,1,C," + tooLong + ",A,B"), "/db"));
+  EXPECT_TRUE(database.TakeSentence(Sentence("$GPWPL,4807.0380,N,01131.0000,E,OK"), "/db"));
+  EXPECT_EQ(database.WaypointCount(), 1);
+  EXPECT_EQ(database.RouteCount(), 0);
 }
 
 struct ReadCase {
@@ -428,8 +541,9 @@ TEST(DatabaseFileWorkerTest, OutOfMemoryStopsTheLoadAndBlocksWritingBack) {
   int lines = 0;
   ASSERT_TRUE(file.StartLoading(folder.Path(), [&](std::string_view line) {
     if (++lines == 10) return NavigationDatabaseFile::LineVerdict::kOutOfMemory;
-    fixture.database.TakeSentence(line, file.Path());
-    return NavigationDatabaseFile::LineVerdict::kGoOn;
+    return fixture.database.TakeSentence(line, file.Path())
+               ? NavigationDatabaseFile::LineVerdict::kTaken
+               : NavigationDatabaseFile::LineVerdict::kNotTaken;
   }));
   file.WaitForLoad();
   EXPECT_EQ(lines, 10);
@@ -461,8 +575,83 @@ TEST(DatabaseFileWorkerTest, FailedWriteIsReportedAndLeavesTheDatabaseUnsaved) {
   ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
   const Prompt report = fixture.prompter.Asked()[0];
   EXPECT_TRUE(report.text.starts_with("CreateFile failed\n\nError:(2)\n\n")) << report.text;
-  EXPECT_NE(report.text.find("\nContext:" + documents + "/~"), std::string::npos);
+  EXPECT_NE(report.text.find("\nContext:" + documents), std::string::npos);
   EXPECT_EQ(report.caption, "Irreparable Error");
+}
+
+std::string WithLfOnly(std::string text) {
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+TEST(DatabaseFileWorkerTest, LinesEndingInLfAloneReadAsTheirSentences) {
+  const std::string text = DatabaseFileText(SampleContents());
+  for (const std::string& variant :
+       {WithLfOnly(text), WithLfOnly(text).substr(0, text.size() - 1)}) {
+    TemporaryFolder folder;
+    WriteFile(folder.File("NaviStor7.ovr"), variant);
+    DatabaseFixture fixture;
+    NavigationDatabaseFile file(fixture.database, &fixture.prompter);
+    ASSERT_TRUE(file.StartLoading(folder.Path()));
+    file.WaitForLoad();
+    EXPECT_EQ(file.UnreadLines(), 0u);
+    ExpectSameRecords(fixture.database.Contents(), Loaded(text));
+    EXPECT_EQ(fixture.database.WaypointCount(), 4);
+    EXPECT_TRUE(fixture.prompter.Asked().empty());
+  }
+}
+
+TEST(DatabaseFileWorkerTest, AFileWithUnreadLinesIsKeptAsideBeforeItIsReplaced) {
+  TemporaryFolder folder;
+  const std::string original = DatabaseFileText(SampleContents()) + "garbage\r\n" +
+                               "$GPWPL,4807.0380,N,01131.0000,E,BAD*00\r\n" +
+                               Sentence("$GPWPL,4807.0380,N,01131.0000,E," + std::string(70, 'L')) +
+                               std::string(300, 'x') + "\n\r\n";
+  WriteFile(folder.File("NaviStor7.ovr"), original);
+  WriteFile(folder.File("NaviStor7-unread-lines.ovr"), "an older one");
+  DatabaseFixture fixture;
+  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
+  ASSERT_TRUE(file.StartLoading(folder.Path()));
+  file.WaitForLoad();
+  EXPECT_EQ(file.UnreadLines(), 4u);
+  ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
+  EXPECT_EQ(fixture.prompter.Asked()[0].text,
+            "4 lines of the navigation database '" + folder.File("NaviStor7.ovr") +
+                "' could not be read and are left out. The file as it is now will be kept "
+                "aside before the database is saved.");
+
+  fixture.database.AppendWaypoint(Waypoint("NEW", At(1.0, 1.0)));
+  ASSERT_TRUE(file.Save());
+  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7-unread-lines-2.ovr")), original);
+  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7-unread-lines.ovr")), "an older one");
+  ASSERT_EQ(fixture.prompter.Asked().size(), 2u);
+  EXPECT_EQ(fixture.prompter.Asked()[1].text,
+            "The navigation database with lines that could not be read has been kept as '" +
+                folder.File("NaviStor7-unread-lines-2.ovr") + "'.");
+  // Once kept, later saves replace the file as usual.
+  fixture.database.AppendWaypoint(Waypoint("NEWER", At(2.0, 1.0)));
+  ASSERT_TRUE(file.Save());
+  EXPECT_FALSE(std::filesystem::exists(folder.File("NaviStor7-unread-lines-3.ovr")));
+  EXPECT_EQ(fixture.database.WaypointCount(), 6);
+}
+
+TEST(DatabaseFolderLockTest, ASecondHolderWaitsThenGetsItOrIsRefused) {
+  TemporaryFolder folder;
+  const std::string path = folder.File("NaviStor7.ovr");
+  std::optional<DatabaseFolderLock> first(std::in_place, path);
+  ASSERT_TRUE(first->IsHeld());
+  const DatabaseFolderLock refused(path, std::chrono::milliseconds(50));
+  EXPECT_FALSE(refused.IsHeld());
+  EXPECT_EQ(refused.Error(), EWOULDBLOCK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    first.reset();
+  });
+  const DatabaseFolderLock waited(path, std::chrono::seconds(10));
+  release.join();
+  EXPECT_TRUE(waited.IsHeld());
 }
 
 TEST(ReportFileErrorTest, SystemErrorText) {
