@@ -9,6 +9,7 @@ enum class IoStatus {
   kDone,     // bytes were moved
   kStopped,  // the waiting side was woken to end
   kFailed,   // `error` holds the errno
+  kEnded,    // a file (or pipe) read to its end: no more bytes will come
 };
 
 struct IoResult {

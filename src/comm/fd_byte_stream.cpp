@@ -69,7 +69,9 @@ IoResult FdByteStream::Read(char* buffer, size_t size) {
     if (size == 0) return {IoStatus::kDone, 0, 0};
     // Readable yet no byte: the other side has gone (a hung-up tty, a
     // closed connection). The descriptor is non-blocking, so a quiet
-    // device gives EAGAIN instead and never lands here.
+    // device gives EAGAIN instead and never lands here. Without an error
+    // for it, the end is a clean one (the end of a file).
+    if (endOfStreamError_ == 0) return {IoStatus::kEnded, 0, 0};
     return {IoStatus::kFailed, 0, endOfStreamError_};
   }
 }

@@ -16,7 +16,8 @@ class FdByteStream : public ByteStream {
  public:
   // Takes ownership of `fd`. `endOfStreamError` is the errno a read
   // reports when the other side has gone (EIO for a tty whose device
-  // vanished, ECONNRESET for a closed connection).
+  // vanished, ECONNRESET for a closed connection); 0 makes the end of the
+  // input a clean end (kEnded), as for a file.
   FdByteStream(int fd, int endOfStreamError);
   ~FdByteStream() override;
   FdByteStream(const FdByteStream&) = delete;

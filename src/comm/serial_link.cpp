@@ -79,6 +79,12 @@ void SerialLink::ReceiveSentences(bool handOver) {
   while (receiveRun_.IsSet()) {
     const IoResult read = stream_->Read(block, sizeof block);
     if (read.status == IoStatus::kStopped) return;
+    if (read.status == IoStatus::kEnded) {
+      // The last line of a file has no "$" after it to complete it.
+      const std::optional<std::string_view> line = cutter.Feed('$');
+      if (line && handOver) recorder_.HandleLine(*line, port);
+      return;
+    }
     if (read.status == IoStatus::kFailed) {
       // A drained destination just stops reading; its writes report.
       if (handOver && receiveRun_.IsSet()) {

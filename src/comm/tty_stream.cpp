@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +10,17 @@
 namespace orv {
 
 std::unique_ptr<TtyStream> TtyStream::Open(const std::string& path, PortAccess access, int& error) {
-  const int mode = access == PortAccess::kWriteOnly ? O_WRONLY : O_RDWR;
+  // A plain file or a pipe named as a source is a recording to read, never
+  // to write into: it is opened for reading only, and its end is the end.
+  struct stat info {};
+  const bool plainInput =
+      stat(path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode));
+  int mode = O_RDWR;
+  if (access == PortAccess::kWriteOnly) {
+    mode = O_WRONLY;
+  } else if (plainInput) {
+    mode = O_RDONLY;
+  }
   const int fd = open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = errno;
@@ -34,7 +45,7 @@ std::unique_ptr<TtyStream> TtyStream::Open(const std::string& path, PortAccess a
     }
     ioctl(fd, TIOCEXCL);
   }
-  std::unique_ptr<TtyStream> stream(new TtyStream(fd, isTty, saved));
+  std::unique_ptr<TtyStream> stream(new TtyStream(fd, isTty, plainInput, saved));
   if (!stream->IsUsable()) {
     error = errno != 0 ? errno : EMFILE;
     return nullptr;
@@ -43,8 +54,8 @@ std::unique_ptr<TtyStream> TtyStream::Open(const std::string& path, PortAccess a
   return stream;
 }
 
-TtyStream::TtyStream(int fd, bool isTty, const termios& saved)
-    : FdByteStream(fd, EIO), isTty_(isTty), saved_(saved) {}
+TtyStream::TtyStream(int fd, bool isTty, bool plainInput, const termios& saved)
+    : FdByteStream(fd, plainInput ? 0 : EIO), isTty_(isTty), saved_(saved) {}
 
 TtyStream::~TtyStream() {
   if (!isTty_) return;

@@ -22,8 +22,11 @@ class TtyStream : public FdByteStream {
   static std::unique_ptr<TtyStream> Open(const std::string& path, PortAccess access, int& error);
   ~TtyStream() override;
 
+  // Only a terminal has a receiver behind it to keep awake.
+  bool TakesReceiverCommands() const override { return isTty_; }
+
  private:
-  TtyStream(int fd, bool isTty, const termios& saved);
+  TtyStream(int fd, bool isTty, bool plainInput, const termios& saved);
 
   bool isTty_;
   termios saved_;

@@ -169,6 +169,20 @@ TEST_F(LiveCommandTest, RecordUntilSignalThenKeepOrDelete) {
   }
 }
 
+TEST_F(LiveCommandTest, RecordFromAPlainFileReadsItToItsEndAndNeverWritesIntoIt) {
+  const fs::path log = folder_ / "drive.nmea";
+  // The last sentence has no "$" after it to complete it.
+  const std::string drive = DriveOf(30);
+  { std::ofstream(log, std::ios::binary) << drive; }
+  fs::permissions(log, fs::perms::owner_read);  // a log the user may only read
+  Spawn({"record", log.string(), "-o", (folder_ / "tracks").string(), "--keep"});
+  ASSERT_EQ(WaitForExit(Clock::now() + std::chrono::seconds(20)), 0) << Err();
+  EXPECT_EQ(test::ReadWholeFile(log), drive);
+  EXPECT_EQ(Err().find("failed"), std::string::npos) << Err();
+  // Every fix, the last one included: the end of the file completes it.
+  EXPECT_NE(Out().find("points recorded: 30"), std::string::npos) << Out();
+}
+
 TEST_F(LiveCommandTest, RecordFromAMissingPortFails) {
   Spawn({"record", (folder_ / "no-such-tty").string(), "-o", folder_.string()});
   EXPECT_EQ(WaitForExit(Clock::now() + std::chrono::seconds(20)), 1);
