@@ -1,12 +1,10 @@
 #include "exchange/kml_track_save.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "exchange/kmz_archive.h"
 #include "nav/navigation_database_file.h"
@@ -27,49 +25,22 @@ std::string_view FileNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Creates or truncates the file for writing while keeping other writers out.
-int OpenForWriting(const std::string& path, Prompter& prompter) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    if (fd >= 0) ::close(fd);
-    ReportFileError(&prompter, {"CreateFile", error, path});
-    return -1;
+// Writes all of content to the file at path; 0 or the errno of the failure.
+int WriteWholeFile(const std::string& path, std::string_view content) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return errno;
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      return error;
+    }
+    content.remove_prefix(static_cast<size_t>(n));
   }
-  return fd;
+  return ::close(fd) == 0 ? 0 : errno;
 }
-
-TrackSaveOutcome WriteDocument(const Track& track, const std::string& path,
-                               const KmlTrackOptions& options, Prompter& prompter) {
-  const int fd = OpenForWriting(path, prompter);
-  if (fd < 0) return TrackSaveOutcome::kFileFailed;
-  const bool written =
-      KmlTrackWriter(options).Write(track, fd, std::string(FileNameOf(path)), &prompter);
-  const bool closed = ::close(fd) == 0;
-  if (written && closed) return TrackSaveOutcome::kSaved;
-  prompter.Ask({Insert(kKmlWriteFailedText, path), kIrreparableErrorCaption, PromptIcon::kStop,
-                PromptButtons::kOk, 0});
-  return TrackSaveOutcome::kWriterFailed;
-}
-
-// A folder only this process uses, removed with the object.
-class PrivateTempFolder {
- public:
-  PrivateTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-kmz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PrivateTempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateTempFolder(const PrivateTempFolder&) = delete;
-  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -91,28 +62,36 @@ std::string ProposedSaveName(std::string_view trackFilePath) {
 
 TrackSaveOutcome SaveTrackAs(const Track& track, const std::string& path, TrackSaveFormat format,
                              const KmlTrackOptions& options, Prompter& prompter, bool confirm) {
-  TrackSaveOutcome outcome = TrackSaveOutcome::kSaved;
-  if (format == TrackSaveFormat::kKml) {
-    outcome = WriteDocument(track, path, options, prompter);
-  } else {
-    // Private, so that no other file of the temporary folder is overwritten
-    // and two saves of the same name do not meet.
-    PrivateTempFolder folder;
-    if (folder.Path().empty()) {
-      ReportFileError(&prompter, {"CreateFile", errno, path});
-      return TrackSaveOutcome::kFileFailed;
-    }
-    const std::string kmlPath = folder.Path() + "/" + ProposedSaveName(path) + ".kml";
-    outcome = WriteDocument(track, kmlPath, options, prompter);
-    if (outcome == TrackSaveOutcome::kSaved && !WriteKmzArchiveFromFile(path, kmlPath)) {
-      outcome = TrackSaveOutcome::kArchiveFailed;
-    }
+  // An archive's document is named as if it had been written beside it as
+  // "<name>.kml" and packed from there.
+  const std::string documentName = format == TrackSaveFormat::kKml
+                                       ? std::string(FileNameOf(path))
+                                       : ProposedSaveName(path) + ".kml";
+  const std::optional<std::string> document =
+      KmlTrackWriter(options).BuildDocument(track, documentName);
+  if (!document) {
+    prompter.Ask({Insert(kKmlWriteFailedText, path), kIrreparableErrorCaption, PromptIcon::kStop,
+                  PromptButtons::kOk, 0});
+    return TrackSaveOutcome::kWriterFailed;
   }
-  if (outcome == TrackSaveOutcome::kSaved && confirm) {
+  // Written beside the old file and renamed over it only when whole, so a
+  // full disk or a failed archive leaves the old file as it was.
+  const std::optional<FileError> error = ReplaceFileBy(path, [&](const std::string& temporary) {
+    if (format == TrackSaveFormat::kKml) return WriteWholeFile(temporary, *document);
+    errno = 0;
+    if (WriteKmzArchive(temporary, *document)) return 0;
+    return errno != 0 ? errno : EIO;
+  });
+  if (error) {
+    ReportFileError(&prompter, *error);
+    return format == TrackSaveFormat::kKml ? TrackSaveOutcome::kFileFailed
+                                           : TrackSaveOutcome::kArchiveFailed;
+  }
+  if (confirm) {
     prompter.Ask({Insert(kSaveConfirmationText, path), std::string(kSaveConfirmationCaption),
                   PromptIcon::kInformation, PromptButtons::kOk, 0});
   }
-  return outcome;
+  return TrackSaveOutcome::kSaved;
 }
 
 }  // namespace orv

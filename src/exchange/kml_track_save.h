@@ -31,17 +31,17 @@ std::string ProposedSaveName(std::string_view trackFilePath);
 
 enum class TrackSaveOutcome {
   kSaved,
-  kFileFailed,     // the document (or temporary document) could not be created
+  kFileFailed,     // the document could not be written
   kWriterFailed,   // the document could not be built (a NaN speed)
   kArchiveFailed,  // the archive could not be created, filled or closed
 };
 
-// The save after the dialog: a KML document is written straight to `path`;
-// a KMZ first writes the document to "<name>.kml" in a private temporary
-// folder (so the document's name is that file's name), packs it as the
-// single entry "doc.kml" of an archive at `path`, and removes the temporary
-// folder. File failures are reported through the prompter as system errors,
-// a writer failure with kKmlWriteFailedText; an archive failure silently.
+// The save after the dialog: the document is built in memory (a KML one
+// named after the file; a KMZ archive's single entry "doc.kml" named
+// "<name>.kml"), written to a temporary file beside `path` and renamed over
+// it once complete and synced, so a failure leaves an existing file intact
+// and nothing behind. A file or archive failure is reported as a system
+// error naming the system's reason, a writer failure with kKmlWriteFailedText.
 // On success the confirmation is shown when `confirm` is set.
 TrackSaveOutcome SaveTrackAs(const Track& track, const std::string& path, TrackSaveFormat format,
                              const KmlTrackOptions& options, Prompter& prompter,

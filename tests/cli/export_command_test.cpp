@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -125,6 +132,61 @@ TEST_F(ExportCommand, UnreadableInputOrUnwritableOutputFails) {
   r = RunCli({"export", Out("missing.kml"), "-o", Out("x.kml")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Unable to open file"), std::string::npos);
+}
+
+// The export run in a child process whose files may grow to `limit` bytes, as on a disk
+// that fills up: its exit status and standard error.
+std::pair<int, std::string> ExportWithFileSizeLimit(const Args& args, rlim_t limit) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {-1, "pipe failed"};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+    const rlimit small{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const auto r = RunCli(args);
+    (void)!write(pipeEnds[1], r.err.data(), r.err.size());
+    _exit(r.status);
+  }
+  close(pipeEnds[1]);
+  std::string err;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+TEST_F(ExportCommand, AFailedWriteLeavesTheOldFileWholeAndSaysWhy) {
+  for (const char* name : {"old.kml", "old.kmz"}) {
+    SCOPED_TRACE(name);
+    const std::string out = Out(name);
+    const std::string old = "the export of last week, which must survive";
+    std::ofstream(out, std::ios::binary) << old;
+    const auto files = [&] {
+      size_t count = 0;
+      for ([[maybe_unused]] const auto& entry :
+           std::filesystem::directory_iterator(std::filesystem::path(out).parent_path())) {
+        ++count;
+      }
+      return count;
+    };
+    const size_t before = files();
+    const auto [status, err] = ExportWithFileSizeLimit({"export", track_.path(), "-o", out}, 300);
+    EXPECT_EQ(status, 1) << err;
+    // The system's reason: EFBIG, in the words of the user's language.
+    EXPECT_NE(err.find("WriteFile failed\n\nError:(" + std::to_string(EFBIG) + ")"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(out), std::string::npos) << err;
+    EXPECT_EQ(test::ReadWholeFile(out), old);
+    EXPECT_EQ(files(), before);  // no temporary file left behind
+    // Without the limit the same export replaces the file.
+    EXPECT_EQ(RunCli({"export", track_.path(), "-o", out}).status, 0);
+    EXPECT_NE(test::ReadWholeFile(out), old);
+  }
 }
 
 // Runs a command and returns its standard output, or nothing when the tool is missing.
