@@ -1,4 +1,5 @@
 // The database subcommands that change it: add, delete, rename, import, and the route file.
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -251,13 +252,22 @@ int RunDbSaveRoute(const Args& args, Io& io) {
   int status = kExitOk;
   if (!ReadArgs(kSub, args, {}, 2, 2, "NAME OUT", parsed, io, status)) return status;
   DbSession session(io, parsed);
-  if (!session.Open()) return kExitFailure;
+  if (!session.Open(DbSession::Access::kRead)) return kExitFailure;
   const std::string& name = parsed.words[0];
   const int index = session.Database().FindRoute(name);
   if (index < 0) return DbFailure(kSub, "no route '" + name + "'", io);
+  const std::string& out = parsed.words[1];
+  std::error_code error;
+  if (std::filesystem::exists(out, error)) {
+    const Prompt question{"The file '" + out + "' already exists. Do you want to replace it?",
+                          "Question", PromptIcon::kQuestion, PromptButtons::kYesNo, 1};
+    if (session.Prompter().Ask(question) != PromptAnswer::kYes) {
+      return DbFailure(kSub, "'" + out + "' was kept; the route was not saved", io);
+    }
+  }
   NavigationDatabaseFile file(session.Database(), &session.Prompter());
   // The confirmation is shown as information, on standard output.
-  return file.ExportRoute(index, parsed.words[1]) ? kExitOk : kExitFailure;
+  return file.ExportRoute(index, out) ? kExitOk : kExitFailure;
 }
 
 }  // namespace orv::cli

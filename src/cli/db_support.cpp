@@ -101,7 +101,7 @@ DbSession::DbSession(Io& io, const DbArgs& args)
 
 DbSession::~DbSession() = default;
 
-bool DbSession::Open() {
+bool DbSession::Open(Access access) {
   if (requestedPath_.empty()) {
     const std::optional<std::string> documents = FindDocumentsFolder();
     if (!documents) {
@@ -114,18 +114,38 @@ bool DbSession::Open() {
     path_ = std::filesystem::is_directory(requestedPath_, error) ? DatabaseFilePath(requestedPath_)
                                                                  : requestedPath_;
   }
-  database_->SetDatabasePath(path_);
   std::error_code error;
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  if ((!folder.empty() && !std::filesystem::is_directory(folder, error)) ||
+      (access == Access::kRead && !std::filesystem::exists(path_, error))) {
+    io_.err << "orvelle-cli db: there is no navigation database at '" << path_ << "'\n";
+    return false;
+  }
+  lock_ = std::make_unique<DatabaseFolderLock>(path_);
+  if (!lock_->IsHeld()) {
+    if (lock_->Error() == EWOULDBLOCK) {
+      io_.err << "orvelle-cli db: the navigation database '" << path_
+              << "' is being changed by another program; try again\n";
+    } else {
+      ReportFileError(&prompter_, {"CreateFile", lock_->Error(), folder.string()});
+    }
+    return false;
+  }
+  database_->SetDatabasePath(path_);
   if (std::filesystem::exists(path_, error)) {
-    const std::optional<FileError> failure = ReadFileLines(path_, [this](std::string_view line) {
-      database_->TakeSentence(line, path_);
-      return true;
-    });
+    const std::optional<FileError> failure = ReadFileLines(
+        path_,
+        [this](std::string_view line) {
+          if (!database_->TakeSentence(line, path_) && IsLostDatabaseLine(line)) ++unreadLines_;
+          return true;
+        },
+        nullptr, &unreadLines_);
     if (failure) {
       ReportFileError(&prompter_, *failure);
       return false;
     }
   }
+  if (unreadLines_ > 0) ReportUnreadLines(&prompter_, unreadLines_, path_);
   database_->RestoreLastUsed();
   // Reading the database is no import.
   database_->ResetImportResult();
@@ -134,6 +154,14 @@ bool DbSession::Open() {
 
 bool DbSession::SaveIfChanged() {
   if (database_->IsSaved()) return true;
+  std::error_code error;
+  if (unreadLines_ > 0 && std::filesystem::exists(path_, error)) {
+    if (const auto failure = KeepUnreadDatabaseAside(path_, &prompter_)) {
+      ReportFileError(&prompter_, *failure);
+      return false;
+    }
+    unreadLines_ = 0;
+  }
   const DatabaseContents contents = database_->Contents();
   if (const auto failure =
           ReplaceFileContents(path_, DatabaseFileText(contents), BackupPathOf(path_))) {

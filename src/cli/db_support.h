@@ -13,6 +13,7 @@
 #include "nav/coordinate_format.h"
 
 namespace orv {
+class DatabaseFolderLock;
 class NavigationDatabase;
 class SettingsStore;
 }  // namespace orv
@@ -54,10 +55,14 @@ class DbSession {
   DbSession(const DbSession&) = delete;
   DbSession& operator=(const DbSession&) = delete;
 
-  // Reads the database file (a missing file is an empty database); false after printing
-  // why not.
-  bool Open();
-  // Writes the file when there are unsaved changes; false after printing why not.
+  // Locks the database's folder against other writers (waiting a little), then reads the
+  // database file (a missing file in an existing folder is an empty database); false after
+  // printing why not. Lines that could not be read are reported.
+  // For kRead, a missing file is no database: said, and false.
+  enum class Access { kRead, kChange };
+  bool Open(Access access = Access::kChange);
+  // Writes the file when there are unsaved changes, first keeping aside a file whose load
+  // left lines out; false after printing why not.
   bool SaveIfChanged();
 
   NavigationDatabase& Database() { return *database_; }
@@ -71,6 +76,8 @@ class DbSession {
   TerminalPrompter prompter_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<NavigationDatabase> database_;
+  std::unique_ptr<DatabaseFolderLock> lock_;
+  size_t unreadLines_ = 0;
 };
 
 // "orvelle-cli db SUB: MESSAGE" on standard error; returns kExitFailure.

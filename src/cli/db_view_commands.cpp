@@ -185,7 +185,7 @@ int RunDbList(const Args& args, Io& io) {
     return DbUsageError(kSub, "expects 'waypoints' or 'routes'", io);
   }
   DbSession session(io, parsed);
-  if (!session.Open()) return kExitFailure;
+  if (!session.Open(DbSession::Access::kRead)) return kExitFailure;
   if (parsed.words[0] == "waypoints") {
     PrintWaypoints(session.Database(), parsed.Has("--json"), io.out);
   } else {
@@ -204,7 +204,7 @@ int RunDbRoute(const Args& args, Io& io) {
   DistanceUnits units{};
   if (!ReadUnits(kSub, parsed, units, io, status)) return status;
   DbSession session(io, parsed);
-  if (!session.Open()) return kExitFailure;
+  if (!session.Open(DbSession::Access::kRead)) return kExitFailure;
   const NavigationDatabase& database = session.Database();
   const std::string& name = parsed.words[0];
   const std::optional<Route> route = database.RouteAt(database.FindRoute(name));
@@ -263,7 +263,7 @@ int RunDbNearest(const Args& args, Io& io) {
   if (!ReadUnits(kSub, parsed, units, io, status)) return status;
 
   DbSession session(io, parsed);
-  if (!session.Open()) return kExitFailure;
+  if (!session.Open(DbSession::Access::kRead)) return kExitFailure;
   const NavigationDatabase& database = session.Database();
   NearestCandidates candidates;
   std::string routeLine;

@@ -7,7 +7,7 @@
 #include "app/navigation_database_sink.h"
 #include "app/navigator.h"
 #include "app/settings_model.h"
-#include "cli/stream_prompter.h"
+#include "cli/db_prompter.h"
 #include "cli/track_command_support.h"
 #include "exchange/file_import.h"
 #include "nav/navigation_database.h"
@@ -24,6 +24,7 @@ struct ImportOptions {
   std::string path;
   std::optional<long long> kind;
   std::string databaseFolder;
+  AnswerPolicy answers = AnswerPolicy::kAskTerminal;
 };
 
 std::string ReadOptions(const Args& args, ImportOptions& options) {
@@ -39,6 +40,11 @@ std::string ReadOptions(const Args& args, ImportOptions& options) {
     } else if (arg == "--db") {
       if (i + 1 == args.size()) return "--db needs a folder";
       options.databaseFolder = args[++i];
+    } else if (arg == "--yes" || arg == "--no") {
+      const AnswerPolicy policy =
+          arg == "--yes" ? AnswerPolicy::kAlwaysYes : AnswerPolicy::kAlwaysNo;
+      if (options.answers != AnswerPolicy::kAskTerminal) return "--yes and --no exclude each other";
+      options.answers = policy;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option '" + arg + "'";
     } else if (!options.path.empty()) {
@@ -68,6 +74,20 @@ void PrintKmlReport(const ImportReport& report, const NavigationDatabase& databa
   out << "track points: " << report.trackPoints << " of " << report.linePoints << " line points\n";
 }
 
+// Why an import did not do what was asked, or nothing when it did: every part
+// the document holds must have arrived.
+std::string KmlShortfall(const ImportReport& report) {
+  if (report.pointCandidates == 0 && report.linePoints == 0) {
+    return "the document holds no points and no lines";
+  }
+  if (report.pointCandidates > 0 && report.waypoints.empty()) return "no waypoint was stored";
+  if (report.pointCandidates > 0 && !report.routeStored) {
+    return "the route '" + report.routeName + "' was not stored";
+  }
+  if (report.linePoints > 0 && report.trackPoints == 0) return "no track point was kept";
+  return {};
+}
+
 }  // namespace
 
 int RunImportCommand(const Args& args, Io& io) {
@@ -89,15 +109,18 @@ int RunImportCommand(const Args& args, Io& io) {
     options.databaseFolder = *documents;
   }
 
-  StreamPrompter prompter(io.err);
+  TerminalPrompter prompter(io, options.answers);
   NavigationDatabase database;
   database.SetPrompter(&prompter);
   NavigationDatabaseFile databaseFile(database, &prompter);
+  // Held from reading to saving, so that another writer's edits are not lost.
+  if (!databaseFile.HoldFolderLock(options.databaseFolder)) return kExitFailure;
   if (!databaseFile.StartLoading(options.databaseFolder)) return kExitFailure;
   databaseFile.WaitForLoad();
   if (!databaseFile.IsLoadComplete()) return kExitFailure;
 
   Navigator navigator;
+  std::string shortfall;
   io.out << "file: " << options.path << "\n";
   if (ImportFormatOfPath(options.path) == ImportFormat::kTrackFile) {
     NavigationDatabaseSink sink(database);
@@ -115,6 +138,7 @@ int RunImportCommand(const Args& args, Io& io) {
     }
     if (!report.Ok()) return kExitFailure;
     PrintKmlReport(report, database, io.out);
+    shortfall = KmlShortfall(report);
   }
 
   if (!database.IsSaved()) {
@@ -122,6 +146,10 @@ int RunImportCommand(const Args& args, Io& io) {
     io.out << "database: " << databaseFile.Path() << " (saved)\n";
   } else {
     io.out << "database: " << databaseFile.Path() << " (unchanged)\n";
+  }
+  if (!shortfall.empty()) {
+    io.err << "orvelle-cli import: " << options.path << ": " << shortfall << "\n";
+    return kExitFailure;
   }
   return kExitOk;
 }

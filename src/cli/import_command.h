@@ -10,7 +10,7 @@ inline constexpr std::string_view kImportSummary =
     "import a KML/KMZ document or NMEA file into the navigation database";
 
 inline constexpr std::string_view kImportUsage =
-    "Usage: orvelle-cli import FILE [--kind 1|2|3] [--db FOLDER]\n"
+    "Usage: orvelle-cli import FILE [--kind 1|2|3] [--db FOLDER] [--yes|--no]\n"
     "Brings FILE into the program as \"Open...\" does. A .kml or .kmz document: its\n"
     "Points become waypoints (at least the spacing of the route-guidance kind\n"
     "apart) collected in a new route named after the file, its lines become the\n"
@@ -21,10 +21,13 @@ inline constexpr std::string_view kImportUsage =
     "  --kind  route guidance 1 Walk (20 m), 2 Drive (50 m), 3 Flight (300 m);\n"
     "          default: the stored KindOfRouteGuidance setting\n"
     "  --db    the folder of the database file; default: the documents folder\n"
-    "Prints the waypoints, the route and the number of track points. Questions\n"
-    "(a waypoint name that exists at another position) take their default\n"
-    "answer, No. Exit status 1 when the file or the database cannot be read or\n"
-    "written, 2 for wrong arguments.\n";
+    "  --yes, --no  answer every question (a waypoint or route name that is\n"
+    "          taken); otherwise they are asked on the terminal, and without\n"
+    "          one take their default answer, No\n"
+    "Prints the waypoints, the route and the number of track points. Exit\n"
+    "status 1 when the file or the database cannot be read or written, or a\n"
+    "document's waypoints, route or track could not be stored; 2 for wrong\n"
+    "arguments.\n";
 
 int RunImportCommand(const Args& args, Io& io);
 

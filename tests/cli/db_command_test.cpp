@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -17,6 +20,8 @@
 #include "nav/item_name.h"
 #include "test_folder.h"
 #include "track_fixture.h"
+
+extern char** environ;
 
 namespace orv::cli {
 namespace {
@@ -188,6 +193,8 @@ TEST_F(DbCommandTest, UnreadableNamesAndBadArgumentsAreRefused) {
       {"star in a route name", {"add-route", "R*1"}, 2, separator},
       {"comma in a new waypoint name", {"rename-waypoint", "ALPHA", "X,Y"}, 2, separator},
       {"star in a new route name", {"rename-route", "R", "*"}, 2, separator},
+      {"name no line could hold", {"add-route", std::string(41, 'R')}, 2, "too long"},
+      {"new name too long", {"rename-waypoint", "ALPHA", std::string(41, 'W')}, 2, "too long"},
       {"latitude beyond the pole", {"add-waypoint", "P", "90.5", "0"}, 2, "not a latitude"},
       {"longitude not a number", {"add-waypoint", "P", "1", "east"}, 2, "not a longitude"},
       {"missing coordinates", {"add-waypoint", "P"}, 2, "expects NAME LAT LON"},
@@ -280,6 +287,65 @@ TEST_F(DbCommandTest, ImportNmeaTakesWaypointsAndRoutesWithTheFileAsSource) {
   EXPECT_EQ(again.err, "");
 }
 
+TEST_F(DbCommandTest, ImpossiblePositionsNeverBecomeWaypoints) {
+  const std::string path = (dir_ / "odd.txt").string();
+  std::ofstream(path, std::ios::binary)
+      << Sentence("GPWPL,9512.0000,N,01131.0000,E,NORTHOFPOLE")
+      << Sentence("GPWPL,4807.0000,N,20030.0000,E,BEYONDDATELINE")
+      << Sentence("GPWPL,4861.0000,N,01131.0000,E,MINUTES61") << Sentence("GPWPL,inf,N,nan,E,NAN")
+      << Sentence("GPWPL,4807.0000,N,01131.0000,E,GOOD");
+  EXPECT_EQ(Db({"import-nmea", path}).status, 0);
+  const std::string json = Db({"list", "waypoints", "--json"}).out;
+  EXPECT_EQ(json.find("nan"), std::string::npos) << json;
+  EXPECT_EQ(json.find("inf"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"GOOD\""), std::string::npos) << json;
+  EXPECT_EQ(Lines(Db({"list", "waypoints"}).out).size(), 2u);  // the heading and GOOD
+}
+
+TEST_F(DbCommandTest, AMissingDatabaseIsSaidToBeMissing) {
+  const std::string missing = (dir_ / "no-such-folder").string();
+  for (const Args& args : {Args{"db", "list", "waypoints", "--db", missing},
+                           Args{"db", "add-waypoint", "A", "1", "2", "--db", missing + "/x.ovr"}}) {
+    const Result r = RunCli(args);
+    EXPECT_EQ(r.status, 1) << args[1];
+    EXPECT_NE(r.err.find("there is no navigation database at"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(DbCommandTest, CommandsChangingOneDatabaseAtOnceKeepEveryEdit) {
+  ASSERT_EQ(Db({"add-waypoint", "FIRST", "1", "1"}).status, 0);
+  constexpr int kWriters = 6;
+  std::vector<pid_t> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    std::vector<std::string> args = {
+        ORV_CLI_PATH,           "db", "add-waypoint", "W" + std::to_string(i),
+        std::to_string(10 + i), "20", "--db",         db_};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, ORV_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string listed = Db({"list", "waypoints", "--json"}).out;
+  for (int i = 0; i < kWriters; ++i) {
+    EXPECT_NE(listed.find("\"W" + std::to_string(i) + "\""), std::string::npos) << listed;
+  }
+  // Only the database and its backup: no temporary file left behind.
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2u);
+}
+
 TEST_F(DbCommandTest, SaveRouteWritesItsWaypointsThenItsSentences) {
   ASSERT_EQ(Db({"add-waypoint", "HOME", "48.1173", "11.5166666667"}).status, 0);
   ASSERT_EQ(Db({"add-waypoint", "PEAK", "-48.1333333333", "-11.5333333333"}).status, 0);
@@ -314,6 +380,17 @@ TEST_F(DbCommandTest, SaveRouteWritesItsWaypointsThenItsSentences) {
     EXPECT_EQ(rest[i] + "\r\n", Sentence(expected[i])) << i;
   }
   EXPECT_EQ(Db({"save-route", "NOPE", out}).status, 1);
+
+  // Over an existing file it asks first; No keeps the file as it was.
+  const std::string saved_text = test::ReadWholeFile(out);
+  ASSERT_EQ(Db({"add-route", "RUN", "PEAK", "HOME"}).status, 0);
+  const Result declined = Db({"save-route", "RUN", out, "--no"});
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_NE(declined.err.find("already exists. Do you want to replace it? no"), std::string::npos)
+      << declined.err;
+  EXPECT_EQ(test::ReadWholeFile(out), saved_text);
+  EXPECT_EQ(Db({"save-route", "RUN", out, "--yes"}).status, 0);
+  EXPECT_NE(test::ReadWholeFile(out).find("GPRTE,1,1,C,RUN,PEAK,HOME"), std::string::npos);
 }
 
 TEST_F(DbCommandTest, NearestListsNearestFirstWithAheadAndBehind) {
@@ -359,9 +436,18 @@ TEST_F(DbCommandTest, NearestListsNearestFirstWithAheadAndBehind) {
   ASSERT_EQ(all.size(), 6u);
   EXPECT_EQ(all[0], "Nearest Waypoints");
 
-  fs::remove(db_);
+  // An empty database lists nothing; a missing one is said to be missing.
+  ASSERT_EQ(Db({"delete-route", "LINE", "--yes"}).status, 0);  // may take its waypoints along
+  for (const char* name : {"NORTH", "SOUTH", "EAST", "HERE"})
+    Db({"delete-waypoint", name, "--yes"});
+  ASSERT_EQ(Db({"list", "waypoints"}).out, "There are not Waypoints\n");
   EXPECT_EQ(Db({"nearest", "48", "11"}).out,
             "10 Nearest Waypoints\nEither there isn't current position or not Waypoints\n");
+  fs::remove(db_);
+  const Result missing = Db({"nearest", "48", "11"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("there is no navigation database at '" + db_ + "'"), std::string::npos)
+      << missing.err;
 }
 
 // Guidance reads the local clock; the expectations are in UTC.

@@ -97,6 +97,38 @@ TEST_F(ImportCommand, NmeaFileLoadsAsATrackAndItsWaypointsReachTheDatabase) {
             std::string::npos);
 }
 
+TEST_F(ImportCommand, AnImportThatStoresNothingFailsWithTheReason) {
+  // A "," cannot stand in a name, so neither the waypoints nor the route of this file can
+  // be stored under names made from it.
+  const TempFile comma{"my,trip.kml", std::string(kTwoHuts)};
+  auto r = RunCli({"import", comma.path(), "--db", Db()});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("waypoints: 0 of 3 points"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("no waypoint was stored"), std::string::npos) << r.err;
+
+  const TempFile empty{"empty.kml", "<kml><Document></Document></kml>"};
+  r = RunCli({"import", empty.path(), "--db", Db()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the document holds no points and no lines"), std::string::npos) << r.err;
+}
+
+TEST_F(ImportCommand, QuestionsAreAnsweredByYesOrNo) {
+  ASSERT_EQ(RunCli({"import", file_.path(), "--db", Db()}).status, 0);
+  // The same file moved: its waypoint names are taken at other positions.
+  std::string moved(kTwoHuts);
+  for (size_t at = moved.find("48.2"); at != std::string::npos; at = moved.find("48.2", at + 4)) {
+    moved.replace(at, 4, "47.2");
+  }
+  const TempFile again{"huts.kml", moved};
+  auto r = RunCli({"import", again.path(), "--db", Db(), "--no"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("exists already!\n\nReplace? no"), std::string::npos) << r.err;
+  r = RunCli({"import", again.path(), "--db", Db(), "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("? yes"), std::string::npos) << r.err;
+  EXPECT_EQ(RunCli({"import", file_.path(), "--yes", "--no"}).status, 2);
+}
+
 struct FailureCase {
   std::vector<std::string> args;
   int status;
