@@ -1,8 +1,39 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the program's main job on the bundled sample drive.
+# Sets up, builds and starts the desktop program on the bundled sample drive
+# (the track map of the Recorded track). Without a display it runs on a
+# virtual X server, saves screenshots of the views and prints where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 dir=${ORV_BUILD_DIR:-build}
-"$dir"/src/cli/orvelle-cli check samples/sample-drive.nmea | tail -n 12
+program="$dir"/src/ui/orvelle
+drive=samples/sample-drive.nmea
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program" "$drive"
+fi
+
+out=${ORV_SHOT_DIR:-$dir/screenshots}
+mkdir -p "$out"
+shoot() {  # NAME SIZE COMMAND...
+  local name=$1 size=$2
+  shift 2
+  local args=()
+  for id in "$@"; do args+=(--command "$id"); done
+  # A fresh private home for each picture: the user's settings stay untouched
+  # and no picture inherits the commands of another.
+  local home
+  home=$(mktemp -d)
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" ORVELLE_UNATTENDED=1 \
+    xvfb-run -a -s "-screen 0 1920x1200x24" \
+    "$program" --size "$size" "${args[@]}" --screenshot "$out/$name.png" "$drive" >/dev/null
+  rm -rf "$home"
+  echo "$out/$name.png"
+}
+echo "No display: screenshots of orvelle on $drive:"
+shoot track-map-day 800x480
+shoot track-map-night 800x480 32898
+shoot altitude-day 800x480 32782 32903
+shoot guidance-night 800x480 32780 32898 32902
+shoot track-map-portrait 480x800 32781

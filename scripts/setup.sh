@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
   python3
   # peers the tests and benchmarks run against; not linked into the program
-  gpsd gpsd-clients gpsd-tools gpsbabel unzip locales xvfb
+  gpsd gpsd-clients gpsd-tools gpsbabel unzip locales xvfb xauth fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/display_fields.h"
+#include "app/display_units.h"
+#include "ui/views/altitude_view.h"
+#include "ui/views/data_panel.h"
+#include "ui/views/route_guidance_view.h"
+#include "ui/views/theme.h"
+#include "ui/views/track_map_view.h"
+
+class QAction;
+
+namespace orv {
+class Track;
+}
+
+namespace orv::ui {
+
+class Application;
+class DriveCanvas;
+class KeepAwake;
+
+// KindOfView values.
+enum class ViewKind : int { kTrackMap = 1, kAltitude = 2, kRouteGuidance = 3 };
+
+// The main window: the menu bar of command ids, the drawing surface with the
+// current driving view and the data panel, the timers, and the handlers of
+// the commands. Handlers are registered by command id; the live commands
+// and the dialogs of later work plug in the same way.
+class CMainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  using CommandHandler = std::function<void(int id)>;
+
+  // `scale` 0 takes the screen scale, (logical dpi + 48) / 96.
+  CMainFrame(Application& app, int scale = 0);
+  ~CMainFrame() override;
+
+  // Binds a handler to a command id and enables its menu item.
+  void SetCommandHandler(int id, CommandHandler handler);
+  // Runs a command as its menu item would; false for an id without a handler.
+  bool RunCommand(int id);
+  QAction* Action(int id) const;
+
+  // First activation: every setting read in the start-up order and applied.
+  void ApplyStartupSettings();
+
+  // "&Open..." without its dialog: a track file is loaded into Recorded on
+  // the reader thread, a KML or KMZ document imported.
+  void OpenPath(const std::string& path);
+
+  // The whole screen as it is drawn now, at the window's size or `size`.
+  QImage Screenshot(const QSize& size = QSize());
+  // Redraws the guidance figures and the screen, as timer 18 does.
+  void Refresh();
+
+  // What the display shows, for tests.
+  ViewKind KindOfView() const { return kindOfView_; }
+  int KindOfEngine() const { return kindOfEngine_; }
+  bool NightMode() const { return night_; }
+  PanelContent Pane() const { return pane_; }
+  int Orientation() const { return orientation_; }
+  int Scale() const { return scale_; }
+  double GuidanceRotation() const { return rotation_; }
+  DriveCanvas* Canvas() const { return canvas_; }
+  Application& App() { return app_; }
+  // The track the current view shows.
+  const Track& ShownTrack() const;
+
+  // (logical dpi + 48) / 96, at least 1: 96 and 120 dpi give 1, 192 dpi 2.
+  static int ScaleForDpi(int dpi);
+  static int ScreenScale();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void RegisterCommands();
+  void SelectView(int id);
+  void SelectNavigationField(int id);
+  void SelectDrivingField(int id);
+  void ToggleNightMode();
+  void SelectPane(int id);
+  void SelectOrientation(int id);
+  void OpenFileCommand();
+  void SaveAsCommand();
+  void SaveChangesNow();
+  void ShowHelpContents();
+  void ShowWarnings();
+  void ShowAbout();
+
+  void OnTimer18();
+  void OnTapped(QPoint position);
+  void OnKey(int key);
+  void SyncMenuChecks();
+  void UpdateCaption();
+  void UpdateGuidance();
+  void OnTrackLoadFinished();
+  void StoreWindowSize();
+
+  // Render into any painter: the canvas, screenshots and tests.
+  void Render(QPainter& painter, const QSize& size);
+  // The rotated logical screen and the rects of the view and the panel in it.
+  struct Layout {
+    QSize screen;
+    QRect view;
+    QRect panel;
+  };
+  Layout LayoutFor(const QSize& size) const;
+  QTransform OrientationTransform(const QSize& size) const;
+  PanelInput MakePanelInput() const;
+  std::vector<std::pair<std::string, std::string>> ScreenTexts() const;
+  Theme CurrentTheme() const { return Theme(night_, scale_); }
+
+  Application& app_;
+  int scale_;
+  DriveCanvas* canvas_ = nullptr;
+  std::map<int, CommandHandler> handlers_;
+  QTimer redrawTimer_;  // timer 18
+  QTimer loadTimer_;    // timer 5: keep awake while a track file loads
+  std::unique_ptr<KeepAwake> keepAwake_;
+
+  TrackMapView trackMap_;
+  AltitudeView altitude_;
+  RouteGuidanceView guidanceView_;
+  DataPanel panel_;
+  GuidanceViewInput guidanceInput_;
+
+  bool firstActivation_ = true;
+  ViewKind kindOfView_ = ViewKind::kRouteGuidance;
+  int kindOfEngine_ = 2;
+  int viewCommand_ = 0;  // the checked view command, 0 before the first selection
+  UserSelectableField drivingField_ = UserSelectableField::kTrip;
+  NavigationField navigationField_ = NavigationField::kNotSelected;
+  DistanceUnits units_ = kDefaultDistanceUnits;
+  int speedLimit_ = kNoSpeedLimit;
+  bool night_ = false;
+  PanelContent pane_ = PanelContent::kTrackStatistics;
+  int statsPage_ = 0;
+  bool blink_ = false;
+  int orientation_ = 0;    // degrees the drawing is turned by
+  double rotation_ = 0.0;  // the route-guidance heading while standing
+  std::string lastFolder_;
+};
+
+}  // namespace orv::ui

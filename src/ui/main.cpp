@@ -1,0 +1,166 @@
+// orvelle: the desktop program.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QResource>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+#include "platform/prompter.h"
+#include "platform/qt_settings_store.h"
+#include "platform/settings_store_paths.h"
+#include "ui/frame/application.h"
+#include "ui/frame/main_frame.h"
+#include "ui/qt_platform/qt_prompter.h"
+#include "ui/views/drive_canvas.h"
+#include "vserial/host_service_registry.h"
+
+namespace {
+
+constexpr const char* kMainWindowFailedText = "Main window creation failed";
+constexpr std::string_view kWindowKey =
+    "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\Window";
+
+int signalPipe[2] = {-1, -1};
+
+// SIGTERM (logout) and SIGINT (Ctrl-C) close the window as the Exit command
+// does; the handler only writes a byte, the GUI thread does the rest.
+void OnStopSignal(int) {
+  const char byte = 1;
+  (void)!write(signalPipe[1], &byte, 1);
+}
+
+void CloseOnStopSignals(QWidget& window) {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte = 0;
+    while (read(signalPipe[0], &byte, 1) > 0) {
+    }
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// Full screen where the screen is as small as a handheld's, else the size
+// the window had last time.
+void ShowAtStartSize(QWidget& window, orv::SettingsStore& store) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize available = screen != nullptr ? screen->availableSize() : QSize(1024, 768);
+  if (available.width() <= 800 && available.height() <= 600) {
+    window.showFullScreen();
+    return;
+  }
+  const auto width = store.ReadDword(orv::SettingsHive::kCurrentUser, kWindowKey, "Width");
+  const auto height = store.ReadDword(orv::SettingsHive::kCurrentUser, kWindowKey, "Height");
+  QSize size(1000, 620);
+  if (width && height && *width >= 320 && *height >= 240) {
+    size = QSize(static_cast<int>(*width), static_cast<int>(*height));
+  }
+  window.resize(size.boundedTo(available));
+  window.show();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("orvelle"));
+  QApplication::setApplicationVersion(QStringLiteral("7.9.85"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Orvelle Recorder 7 Beta: GPS track recorder and waypoint and route navigator.\n"
+      "FILE is opened as Menu > Open... opens it: a track file (NMEA text) into the\n"
+      "Recorded track, a .kml or .kmz document through the import."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption screenshot(
+      QStringLiteral("screenshot"),
+      QStringLiteral("Once FILE has loaded, save the window's picture as OUT.png and quit."),
+      QStringLiteral("OUT.png"));
+  const QCommandLineOption size(QStringLiteral("size"),
+                                QStringLiteral("The screenshot's size, e.g. 800x480."),
+                                QStringLiteral("WxH"));
+  const QCommandLineOption command(
+      QStringLiteral("command"),
+      QStringLiteral("Run a menu command by its id after start-up (repeatable), e.g. 32898 "
+                     "for Night Mode, 32781 for Recorded > Track."),
+      QStringLiteral("ID"));
+  parser.addOptions({screenshot, size, command});
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
+                               QStringLiteral("[FILE]"));
+  parser.process(application);
+
+  orv::ui::QtPrompter prompter;
+  orv::QtSettingsStore store(orv::DefaultSettingsFilePaths());
+  orv::ui::Application app(prompter, store);
+
+  // The pictures are opened when the main window is made; without them there is no window.
+  const QString images = QCoreApplication::applicationDirPath() + QStringLiteral("/orvimages.rcc");
+  if (!QResource::registerResource(images)) {
+    prompter.Ask({kMainWindowFailedText, orv::kIrreparableErrorCaption, orv::PromptIcon::kStop,
+                  orv::PromptButtons::kOk, 0});
+    return 1;
+  }
+  orv::ui::InstallCanvasAccessibility();
+  orv::ui::CMainFrame frame(app);
+  prompter.SetOwner(&frame);
+  if (!app.StartDatabase(std::nullopt)) return 1;
+  CloseOnStopSignals(frame);
+
+  const bool takingScreenshot = parser.isSet(screenshot);
+  QSize shotSize;
+  if (parser.isSet(size)) {
+    const QStringList parts = parser.value(size).split(QLatin1Char('x'));
+    if (parts.size() == 2) shotSize = QSize(parts[0].toInt(), parts[1].toInt());
+  }
+  if (takingScreenshot && shotSize.isValid()) {
+    frame.resize(shotSize);
+    frame.show();
+  } else {
+    ShowAtStartSize(frame, store);
+  }
+
+  orv::HostServiceRegistry services;
+  app.ApplyVirtualPort(services);
+
+  const QStringList files = parser.positionalArguments();
+  if (!files.isEmpty()) frame.OpenPath(QDir::current().absoluteFilePath(files[0]).toStdString());
+  for (const QString& id : parser.values(command)) {
+    bool ok = false;
+    const int value = id.toInt(&ok);
+    if (!ok || !frame.RunCommand(value)) {
+      std::fprintf(stderr, "orvelle: no command %s\n", id.toLocal8Bit().constData());
+    }
+  }
+
+  if (takingScreenshot) {
+    const QString out = parser.value(screenshot);
+    auto* poll = new QTimer(&frame);
+    QObject::connect(poll, &QTimer::timeout, &frame, [&, poll] {
+      if (app.trackReader().IsBusy() || app.databaseFile().IsLoading()) return;
+      poll->stop();
+      frame.Refresh();
+      const bool saved = frame.Screenshot(shotSize).save(out);
+      std::fprintf(saved ? stdout : stderr, saved ? "%s\n" : "orvelle: cannot write %s\n",
+                   out.toLocal8Bit().constData());
+      frame.close();
+      QCoreApplication::exit(saved ? 0 : 1);
+    });
+    poll->start(50);
+  }
+  return application.exec();
+}

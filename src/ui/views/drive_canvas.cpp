@@ -1,0 +1,116 @@
+#include "ui/views/drive_canvas.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orv::ui {
+namespace {
+
+// One painted text as a screen reader sees it.
+class CanvasTextAccessible : public QAccessibleInterface {
+ public:
+  CanvasTextAccessible(DriveCanvas* canvas, int index) : canvas_(canvas), index_(index) {}
+
+  bool isValid() const override { return canvas_ != nullptr && index_ < Count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(canvas_);
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override {
+    const auto texts = canvas_->Texts();
+    if (index_ >= static_cast<int>(texts.size())) return {};
+    const auto& [label, value] = texts[static_cast<size_t>(index_)];
+    if (t == QAccessible::Name) return QString::fromUtf8(label).trimmed();
+    if (t == QAccessible::Value || t == QAccessible::Description) return QString::fromUtf8(value);
+    return {};
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return canvas_->rect(); }
+  QAccessible::Role role() const override { return QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.readOnly = true;
+    return state;
+  }
+
+ private:
+  int Count() const { return static_cast<int>(canvas_->Texts().size()); }
+
+  DriveCanvas* canvas_;
+  int index_;
+};
+
+class CanvasAccessible : public QAccessibleWidget {
+ public:
+  explicit CanvasAccessible(DriveCanvas* canvas)
+      : QAccessibleWidget(canvas, QAccessible::Canvas), canvas_(canvas) {}
+
+  int childCount() const override { return static_cast<int>(canvas_->Texts().size()); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    while (static_cast<int>(children_.size()) <= index) {
+      auto* item = new CanvasTextAccessible(canvas_, static_cast<int>(children_.size()));
+      QAccessible::registerAccessibleInterface(item);
+      children_.push_back(item);
+    }
+    return children_[static_cast<size_t>(index)];
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (size_t i = 0; i < children_.size(); ++i) {
+      if (children_[i] == child) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+ private:
+  DriveCanvas* canvas_;
+  mutable std::vector<QAccessibleInterface*> children_;
+};
+
+QAccessibleInterface* CanvasFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("orv::ui::DriveCanvas") && object->isWidgetType()) {
+    return new CanvasAccessible(static_cast<DriveCanvas*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DriveCanvas::DriveCanvas(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setObjectName(QStringLiteral("driveCanvas"));
+}
+
+std::vector<std::pair<std::string, std::string>> DriveCanvas::Texts() const {
+  return texts_ ? texts_() : std::vector<std::pair<std::string, std::string>>{};
+}
+
+void DriveCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (render_) render_(painter, size());
+}
+
+void DriveCanvas::mousePressEvent(QMouseEvent* event) {
+  emit Tapped(event->position().toPoint());
+}
+
+void DriveCanvas::keyPressEvent(QKeyEvent* event) {
+  emit KeyPressed(event->key());
+  QWidget::keyPressEvent(event);
+}
+
+void InstallCanvasAccessibility() {
+  QAccessible::installFactory(CanvasFactory);
+}
+
+}  // namespace orv::ui

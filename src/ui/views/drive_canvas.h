@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::ui {
+
+// The main window's drawing surface. It paints nothing itself: the frame
+// hands it the one render function that screenshots and tests use too, and
+// receives its keys and taps. Screen readers and automation tools read the
+// painted texts through its accessibility children.
+class DriveCanvas : public QWidget {
+  Q_OBJECT
+
+ public:
+  using RenderFunction = std::function<void(QPainter&, const QSize&)>;
+  using TextsFunction = std::function<std::vector<std::pair<std::string, std::string>>()>;
+
+  explicit DriveCanvas(QWidget* parent = nullptr);
+
+  void SetRenderer(RenderFunction render) { render_ = std::move(render); }
+  void SetTexts(TextsFunction texts) { texts_ = std::move(texts); }
+  // The label/value pairs on screen now, in reading order.
+  std::vector<std::pair<std::string, std::string>> Texts() const;
+
+ signals:
+  void Tapped(QPoint position);
+  void KeyPressed(int key);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  RenderFunction render_;
+  TextsFunction texts_;
+};
+
+// Installs the accessibility factory that exposes a DriveCanvas's texts as
+// static-text children (name = label, value = value). Call once after the
+// QApplication exists.
+void InstallCanvasAccessibility();
+
+}  // namespace orv::ui

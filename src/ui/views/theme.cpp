@@ -1,0 +1,107 @@
+#include "ui/views/theme.h"
+
+#include <QHash>
+#include <QString>
+
+namespace orv::ui {
+namespace {
+
+// Day: black on near-white, as printed maps. Night: light grey and amber on
+// black, dim enough not to dazzle a driver whose eyes have adapted.
+Palette DayPalette() {
+  Palette p;
+  p.background = QColor(250, 250, 247);
+  p.text = QColor(0, 0, 0);
+  p.dimText = QColor(70, 70, 70);
+  p.grid = QColor(160, 160, 160);
+  p.panelBackground = QColor(232, 236, 240);
+  p.panelFrame = QColor(90, 100, 110);
+  p.accent = QColor(0, 70, 140);
+  p.warning = QColor(200, 0, 0);
+  p.altitudeFill = QColor(120, 170, 90, 110);
+  p.altitudeLine = QColor(40, 110, 30);
+  p.routeLine = QColor(192, 192, 192);
+  p.target = QColor(210, 30, 30);
+  return p;
+}
+
+Palette NightPalette() {
+  Palette p;
+  p.background = QColor(0, 0, 0);
+  p.text = QColor(230, 200, 140);
+  p.dimText = QColor(150, 130, 95);
+  p.grid = QColor(70, 60, 45);
+  p.panelBackground = QColor(18, 16, 12);
+  p.panelFrame = QColor(110, 95, 65);
+  p.accent = QColor(240, 170, 60);
+  p.warning = QColor(255, 80, 60);
+  p.altitudeFill = QColor(90, 80, 40, 110);
+  p.altitudeLine = QColor(200, 160, 70);
+  p.routeLine = QColor(110, 110, 110);
+  p.target = QColor(255, 90, 60);
+  return p;
+}
+
+QFont Tahoma(int pixelSize, bool bold) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixelSize);
+  font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  return font;
+}
+
+}  // namespace
+
+Theme::Theme(bool night, int scale)
+    : night_(night),
+      scale_(scale < 1 ? 1 : scale),
+      palette_(night ? NightPalette() : DayPalette()) {}
+
+QFont Theme::LabelFont() const {
+  return Tahoma(15 * scale_, false);
+}
+
+QFont Theme::ValueFont() const {
+  return Tahoma(17 * scale_, true);
+}
+
+QFont Theme::TitleFont() const {
+  return Tahoma(18 * scale_, true);
+}
+
+QFont Theme::LargeValueFont() const {
+  return Tahoma(40 * scale_, true);
+}
+
+QFont Theme::SmallFont() const {
+  return Tahoma(12 * scale_, true);
+}
+
+QFont Theme::SignFont(int pixelSize) const {
+  return Tahoma(pixelSize, true);
+}
+
+QPen Theme::RoutePen() const {
+  QPen pen(palette_.routeLine);
+  pen.setWidth(10 * scale_);
+  pen.setStyle(Qt::SolidLine);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+QImage Theme::Image(ImagePair pair) const {
+  return Image(scale_ >= 2 ? pair.doubled : pair.normal);
+}
+
+QImage Theme::Image(int id) const {
+  // Decoded once per process: views paint every second. Painting happens on
+  // the GUI thread only.
+  static QHash<int, QImage> decoded;
+  const auto found = decoded.constFind(id);
+  if (found != decoded.constEnd()) return *found;
+  QImage image(QString::fromLatin1(kImageResourcePattern).arg(id));
+  if (!image.isNull()) decoded.insert(id, image);
+  return image;
+}
+
+}  // namespace orv::ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPen>
+
+#include "ui/views/image_ids.h"
+
+namespace orv::ui {
+
+// Colours of one mode (day or night). Every painter takes its colours from
+// here, so night mode covers the whole screen.
+struct Palette {
+  QColor background;       // the views' ground
+  QColor text;             // figures and labels
+  QColor dimText;          // secondary labels, units
+  QColor grid;             // axes and frames
+  QColor panelBackground;  // the data panel
+  QColor panelFrame;
+  QColor accent;        // titles, the active tab
+  QColor warning;       // speed-limit text, alerts
+  QColor altitudeFill;  // the area under the altitude profile
+  QColor altitudeLine;
+  QColor routeLine;  // route legs between guidance markers
+  QColor target;     // the target marker
+};
+
+// What every view and the data panel paint with: the palette of the mode,
+// the fonts (face "Tahoma", fontconfig picks the nearest), the grey route pen
+// and the pictures of the screen scale's set.
+class Theme {
+ public:
+  // scale: 1 normal set, 2 doubled set (and twice the sizes).
+  Theme(bool night, int scale);
+
+  bool Night() const { return night_; }
+  int Scale() const { return scale_; }
+  const Palette& Colors() const { return palette_; }
+
+  // Fonts sized for a glance from the driver's seat, in pixels.
+  QFont LabelFont() const;              // field labels, weight 400
+  QFont ValueFont() const;              // field values, bold
+  QFont TitleFont() const;              // panel titles, bold
+  QFont LargeValueFont() const;         // the user-selectable field and BRG/DST, bold
+  QFont SmallFont() const;              // tabs and unit names, bold
+  QFont SignFont(int pixelSize) const;  // the speed-limit number, bold
+
+  // Solid grey, width 10 (times the scale), RGB(192,192,192).
+  QPen RoutePen() const;
+
+  // The picture of the pair for this scale; a null image when the bundle lacks it.
+  QImage Image(ImagePair pair) const;
+  QImage Image(int id) const;
+
+ private:
+  bool night_;
+  int scale_;
+  Palette palette_;
+};
+
+}  // namespace orv::ui

@@ -1,0 +1,279 @@
+#include "ui/views/track_map_view.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/speed_class.h"
+#include "app/track.h"
+#include "app/trip_statistics.h"
+#include "nmea/track_point.h"
+
+namespace orv::ui {
+namespace {
+
+// The marker picture's side at scale 1; the doubled set draws it twice as large.
+constexpr int kMarkerSide = 64;
+constexpr double kShadowOpacity = 192.0 / 255.0;
+// How far the shadow falls to the lower right, and how dark it is.
+constexpr int kShadowOffset = 3;
+constexpr double kShadowShade = 0.3;
+
+int MarkerSide(int themeScale) {
+  return kMarkerSide * themeScale;
+}
+
+// The table keeps red in the low byte.
+QColor SpeedColor(uint32_t rgb) {
+  return QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
+                static_cast<int>((rgb >> 16) & 0xff));
+}
+
+uint32_t SpeedRgb(const TrackPoint& point) {
+  return SpeedClasses()[SpeedClassForMap(point.SpeedKnots())].rgb;
+}
+
+bool SamePixel(const QPointF& a, const QPointF& b) {
+  return std::floor(a.x()) == std::floor(b.x()) && std::floor(a.y()) == std::floor(b.y());
+}
+
+QPoint PixelOf(const QPointF& place) {
+  return QPoint(static_cast<int>(std::floor(place.x())), static_cast<int>(std::floor(place.y())));
+}
+
+struct MarkerPictures {
+  QImage marker;
+  QImage shadow;
+};
+
+// The marker at its drawn size and its darkened copy, made once: the views
+// repaint every second and the pictures only change with the scale.
+const MarkerPictures& MarkerPicturesFor(const Theme& theme) {
+  static MarkerPictures pictures;
+  static qint64 pictureKey = -1;
+  static int pictureSide = 0;
+  static QRgb discColor = 0;
+
+  const QImage source = theme.Image(kRedDiscImage);
+  const int side = MarkerSide(theme.Scale());
+  const qint64 key = source.isNull() ? 0 : source.cacheKey();
+  const QRgb color = theme.Colors().target.rgba();
+  if (key == pictureKey && side == pictureSide && (key != 0 || color == discColor)) {
+    return pictures;
+  }
+
+  QImage marker(side, side, QImage::Format_ARGB32_Premultiplied);
+  marker.fill(Qt::transparent);
+  {
+    QPainter painter(&marker);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (source.isNull()) {
+      // Without the picture bundle (tests, a broken install) a plain red disc
+      // of the picture's size still shows where the vehicle is.
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(theme.Colors().target);
+      painter.drawEllipse(QRectF(0, 0, side, side));
+    } else {
+      painter.drawImage(QRect(0, 0, side, side), source);
+    }
+  }
+
+  // Premultiplied pixels stay valid when only the colour channels shrink.
+  QImage shadow = marker.copy();
+  for (int y = 0; y < shadow.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+    for (int x = 0; x < shadow.width(); ++x) {
+      const QRgb pixel = line[x];
+      line[x] = qRgba(static_cast<int>(qRed(pixel) * kShadowShade),
+                      static_cast<int>(qGreen(pixel) * kShadowShade),
+                      static_cast<int>(qBlue(pixel) * kShadowShade), qAlpha(pixel));
+    }
+  }
+
+  pictures = MarkerPictures{marker, shadow};
+  pictureKey = key;
+  pictureSide = side;
+  discColor = color;
+  return pictures;
+}
+
+void DrawCentredText(QPainter& painter, const QRect& area, const Theme& theme,
+                     const QString& text) {
+  painter.setFont(theme.LabelFont());
+  painter.setPen(theme.Colors().text);
+  painter.drawText(area, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme) {
+  const MarkerPictures& pictures = MarkerPicturesFor(theme);
+  const int side = pictures.marker.width();
+  // Whole pixels: the picture is not resampled, and the pixel of `centre` is
+  // the marker's middle one.
+  const QPoint topLeft = PixelOf(centre) - QPoint(side / 2, side / 2);
+  const int offset = kShadowOffset * theme.Scale();
+  painter.save();
+  painter.setOpacity(kShadowOpacity);
+  painter.drawImage(topLeft + QPoint(offset, offset), pictures.shadow);
+  painter.setOpacity(1.0);
+  painter.drawImage(topLeft, pictures.marker);
+  painter.restore();
+}
+
+QPointF TrackMapView::Projection::Place(const TrackPoint& point) const {
+  const LatLong& position = point.Position();
+  return QPointF(offsetX + (position.LongitudeFrom180West() - originX) * scale,
+                 offsetY + (position.LatitudeFromPole() - originY) * scale);
+}
+
+TrackMapView::Projection TrackMapView::ProjectionForBox(const QRect& area, const BoundingBox& box,
+                                                        int themeScale) {
+  Projection projection;
+  const double lonExtent = box.maxLongitude - box.minLongitude;
+  const double latExtent = box.maxLatitude - box.minLatitude;
+  if (box.IsEmpty() || lonExtent < 0 || (lonExtent == 0 && latExtent == 0)) {
+    // One place only: it goes to the middle of the view.
+    projection.single = true;
+    projection.scale = 0;
+    projection.originX = projection.originY = 0;
+    projection.offsetX = area.left() + area.width() / 2.0;
+    projection.offsetY = area.top() + area.height() / 2.0;
+    return projection;
+  }
+
+  // The marker must fit around every point, so the box goes into the area
+  // less the marker's size.
+  const double marker = MarkerSide(themeScale);
+  const double width = std::max(0.0, area.width() - marker);
+  const double height = std::max(0.0, area.height() - marker);
+  constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+  const double factorX = lonExtent > 0 ? width / lonExtent : kUnbounded;
+  const double factorY = latExtent > 0 ? height / latExtent : kUnbounded;
+
+  projection.scale = std::min(factorX, factorY);
+  projection.originX = box.minLongitude;
+  // The pole-referenced latitude grows southward, as y does: north is up.
+  projection.originY = box.minLatitude;
+  projection.offsetX = area.left() + marker / 2 + (width - lonExtent * projection.scale) / 2;
+  projection.offsetY = area.top() + marker / 2 + (height - latExtent * projection.scale) / 2;
+  return projection;
+}
+
+TrackMapView::Projection TrackMapView::ProjectionFor(const QRect& area, const Track& track,
+                                                     const Theme& theme) const {
+  return ProjectionForBox(area, track.Box(), theme.Scale());
+}
+
+void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& track,
+                          const Theme& theme) {
+  painter.save();
+  painter.setClipRect(area, Qt::IntersectClip);
+  painter.fillRect(area, theme.Colors().background);
+
+  // The count first: a box read after it covers at least these points.
+  const int32_t count = track.PointCount();
+  if (count == 0) {
+    Invalidate();
+    DrawCentredText(painter, area, theme, QStringLiteral("No track points"));
+    painter.restore();
+    return;
+  }
+
+  const BoundingBox box = track.Box();
+  const bool sameBox = boxKey_[0] == box.minLongitude && boxKey_[1] == box.maxLongitude &&
+                       boxKey_[2] == box.minLatitude && boxKey_[3] == box.maxLatitude;
+  if (builtTrack_ != &track || builtArea_ != area || builtScale_ != theme.Scale() || !sameBox ||
+      count < builtCount_) {
+    Rebuild(area, track, theme);
+  } else if (count > builtCount_) {
+    Extend(track, builtCount_);
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPen pen(Qt::SolidPattern, 3.0 * theme.Scale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  for (const Run& run : runs_) {
+    if (run.points.size() < 2) continue;
+    pen.setColor(SpeedColor(run.rgb));
+    painter.setPen(pen);
+    painter.drawPolyline(run.points);
+  }
+
+  const TrackPoint current = track.CurrentPoint();
+  if (current.Position().IsValid()) {
+    DrawPositionMarker(painter, projection_.Place(current), theme);
+  }
+  painter.restore();
+}
+
+QPoint TrackMapView::PointPosition(const QRect& area, const Track& track, int32_t index,
+                                   const Theme& theme) const {
+  const TrackPoint point = track.PointAt(index);
+  if (!point.Position().IsValid()) return area.topLeft() - QPoint(1, 1);
+  return PixelOf(ProjectionFor(area, track, theme).Place(point));
+}
+
+void TrackMapView::Invalidate() {
+  runs_.clear();
+  projection_ = Projection();
+  builtArea_ = QRect();
+  builtScale_ = 0;
+  builtTrack_ = nullptr;
+  builtCount_ = 0;
+  std::fill(std::begin(boxKey_), std::end(boxKey_), 0.0);
+  lastVertex_ = QPointF();
+  tailIsExtra_ = false;
+}
+
+void TrackMapView::Rebuild(const QRect& area, const Track& track, const Theme& theme) {
+  Invalidate();
+  const BoundingBox box = track.Box();
+  projection_ = ProjectionForBox(area, box, theme.Scale());
+  builtArea_ = area;
+  builtScale_ = theme.Scale();
+  builtTrack_ = &track;
+  boxKey_[0] = box.minLongitude;
+  boxKey_[1] = box.maxLongitude;
+  boxKey_[2] = box.minLatitude;
+  boxKey_[3] = box.maxLatitude;
+  Extend(track, 0);
+}
+
+void TrackMapView::Extend(const Track& track, int32_t from) {
+  track.ForEachPoint(from, std::numeric_limits<int32_t>::max(),
+                     [this](int32_t index, const TrackPoint& point) {
+                       builtCount_ = index + 1;
+                       if (point.Position().IsValid()) {
+                         AddVertex(projection_.Place(point), SpeedRgb(point));
+                       }
+                     });
+}
+
+void TrackMapView::AddVertex(const QPointF& vertex, uint32_t rgb) {
+  // The segment from a point to the next takes the colour of the first one,
+  // so a run of one class holds its points and the first point of the next
+  // class: neighbouring runs share that vertex and their colours meet.
+  if (!runs_.empty()) {
+    QPolygonF& points = runs_.back().points;
+    // The run always ends at the newest vertex; one that shares the pixel of
+    // the last kept vertex stays only until the next one replaces it.
+    if (tailIsExtra_) {
+      points.back() = vertex;
+    } else {
+      points.append(vertex);
+    }
+    tailIsExtra_ = SamePixel(vertex, lastVertex_);
+    if (!tailIsExtra_) lastVertex_ = vertex;
+  }
+  if (runs_.empty() || runs_.back().rgb != rgb) {
+    runs_.push_back(Run{rgb, QPolygonF{vertex}});
+    lastVertex_ = vertex;
+    tailIsExtra_ = false;
+  }
+}
+
+}  // namespace orv::ui

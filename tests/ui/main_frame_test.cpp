@@ -1,0 +1,314 @@
+#include "ui/frame/main_frame.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings_model.h"
+#include "platform/scripted_prompter.h"
+#include "platform/settings_store_memory.h"
+#include "test_folder.h"
+#include "ui/frame/application.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/menu_table.h"
+#include "ui/views/drive_canvas.h"
+
+extern char** environ;
+
+namespace orv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window over a fresh in-memory settings store and its own documents folder.
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder("orv-ui-frame");
+    ASSERT_TRUE(app_.StartDatabase(folder_.string()));
+    app_.databaseFile().WaitForLoad();
+  }
+  void TearDown() override {
+    frame_.reset();
+    app_.Close();
+    fs::remove_all(folder_);
+  }
+  CMainFrame& Frame(int scale = 1) {
+    if (!frame_) {
+      frame_ = std::make_unique<CMainFrame>(app_, scale);
+      frame_->resize(800, 480);
+      frame_->show();  // the first activation applies the stored settings
+    }
+    return *frame_;
+  }
+  std::optional<uint32_t> Stored(SettingId id) { return app_.settings().StoredDword(id); }
+  void Trigger(int id) {
+    QAction* action = Frame().Action(id);
+    ASSERT_NE(action, nullptr) << id;
+    ASSERT_TRUE(action->isEnabled()) << id;
+    action->trigger();
+  }
+  void LoadSampleDrive() {
+    Frame().OpenPath(std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea");
+    app_.trackReader().Wait();
+    QCoreApplication::processEvents();
+  }
+
+  fs::path folder_;
+  ScriptedPrompter prompter_;
+  MemorySettingsStore store_;
+  Application app_{prompter_, store_};
+  std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_F(FrameTest, AFirstStartShowsRouteGuidanceOfTheLiveTrackAndWritesNothing) {
+  CMainFrame& frame = Frame();
+  EXPECT_EQ(frame.KindOfView(), ViewKind::kRouteGuidance);
+  EXPECT_EQ(frame.KindOfEngine(), 2);
+  EXPECT_FALSE(frame.NightMode());
+  EXPECT_TRUE(frame.Action(cmd::kRouteGuidance)->isChecked());
+  EXPECT_TRUE(frame.Action(cmd::kDrivingFieldFirst)->isChecked());
+  EXPECT_TRUE(frame.Action(cmd::kNavigationFieldFirst)->isChecked());
+  EXPECT_FALSE(Stored(SettingId::kKindOfView));
+  EXPECT_FALSE(Stored(SettingId::kKindOfEngine));
+  EXPECT_EQ(frame.windowTitle().toStdString(), "Orvelle Recorder 7 Beta");
+  EXPECT_TRUE(prompter_.Asked().empty());
+}
+
+TEST_F(FrameTest, EveryMenuItemCarriesItsIdAndOnlyLaterDialogsAreDisabled) {
+  CMainFrame& frame = Frame();
+  for (const MenuEntry& entry : MainMenuTable()) {
+    if (entry.id == 0) continue;
+    QAction* action = frame.Action(entry.id);
+    ASSERT_NE(action, nullptr) << entry.text;
+    EXPECT_EQ(action->data().toInt(), entry.id);
+    EXPECT_EQ(action->text().toStdString(), entry.text);
+  }
+  for (const int id : {cmd::kOpen, cmd::kSaveAs, cmd::kNightMode, cmd::kExit, cmd::kWarnings,
+                       cmd::kAbout, cmd::kHelpContents, 32775, 32899}) {
+    EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
+  }
+  for (const int id : {cmd::kRescue, cmd::kOptions, cmd::kRecordFrom, cmd::kWaypointList}) {
+    EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
+  }
+}
+
+TEST_F(FrameTest, ViewCommandsWriteOnlyTheValuesThatChanged) {
+  struct Step {
+    int command;
+    ViewKind view;
+    int engine;
+    bool writesView;
+    bool writesEngine;
+  };
+  const Step steps[] = {
+      {cmd::kRecordedTrack, ViewKind::kTrackMap, 1, true, true},
+      {cmd::kRecordedTrack, ViewKind::kTrackMap, 1, false, false},  // again: nothing
+      {cmd::kRecordedAltitude, ViewKind::kAltitude, 1, true, false},
+      {cmd::kRecordingAltitude, ViewKind::kAltitude, 2, false, true},
+      {cmd::kRouteGuidance, ViewKind::kRouteGuidance, 2, true, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    // Forgotten before each step: a value written again reappears.
+    store_.DeleteKey(SettingsHive::kCurrentUser, kGeneralKey);
+    Trigger(step.command);
+    EXPECT_EQ(Frame().KindOfView(), step.view);
+    EXPECT_EQ(Frame().KindOfEngine(), step.engine);
+    EXPECT_TRUE(Frame().Action(step.command)->isChecked());
+    EXPECT_EQ(Stored(SettingId::kKindOfView).has_value(), step.writesView);
+    EXPECT_EQ(Stored(SettingId::kKindOfEngine).has_value(), step.writesEngine);
+    if (step.writesView) {
+      EXPECT_EQ(*Stored(SettingId::kKindOfView), static_cast<uint32_t>(step.view));
+    }
+  }
+}
+
+TEST_F(FrameTest, StoredSettingsAreAppliedAtTheFirstActivation) {
+  SettingsModel& settings = app_.settings();
+  settings.WriteDword(SettingId::kKindOfView, 2);
+  settings.WriteDword(SettingId::kKindOfEngine, 1);
+  settings.WriteDword(SettingId::kNightMode, 1);
+  settings.WriteDword(SettingId::kDTUserSelectableField, 3);
+  settings.WriteDword(SettingId::kNavUserSelectableField, 4);
+  CMainFrame& frame = Frame();
+  EXPECT_EQ(frame.KindOfView(), ViewKind::kAltitude);
+  EXPECT_EQ(frame.KindOfEngine(), 1);
+  EXPECT_TRUE(frame.NightMode());
+  EXPECT_TRUE(frame.Action(cmd::kRecordedAltitude)->isChecked());
+  EXPECT_TRUE(frame.Action(cmd::kNightMode)->isChecked());
+  EXPECT_TRUE(frame.Action(cmd::kDrivingFieldFirst + 2)->isChecked());
+  EXPECT_TRUE(frame.Action(cmd::kNavigationFieldLast)->isChecked());
+}
+
+TEST_F(FrameTest, FieldAndNightModeCommandsStoreTheirValues) {
+  Trigger(cmd::kDrivingFieldFirst + 1);  // SPD
+  EXPECT_EQ(Stored(SettingId::kDTUserSelectableField), 2u);
+  Trigger(cmd::kNavigationFieldFirst + 2);  // ETA
+  EXPECT_EQ(Stored(SettingId::kNavUserSelectableField), 3u);
+  Trigger(cmd::kNightMode);
+  EXPECT_EQ(Stored(SettingId::kNightMode), 1u);
+  EXPECT_TRUE(Frame().NightMode());
+  // Night covers the whole screen: view and panel.
+  const QImage night = Frame().Screenshot(QSize(800, 480));
+  EXPECT_EQ(night.pixelColor(2, 2), Theme(true, 1).Colors().background);
+  EXPECT_LT(night.pixelColor(790, 470).lightness(), 60);
+  Trigger(cmd::kNightMode);
+  EXPECT_EQ(Stored(SettingId::kNightMode), 0u);
+  EXPECT_EQ(Frame().Screenshot(QSize(800, 480)).pixelColor(2, 2),
+            Theme(false, 1).Colors().background);
+}
+
+TEST_F(FrameTest, OpeningATrackFileShowsItsMapAndCaption) {
+  LoadSampleDrive();
+  CMainFrame& frame = Frame();
+  EXPECT_EQ(frame.KindOfView(), ViewKind::kTrackMap);
+  EXPECT_EQ(frame.KindOfEngine(), 1);
+  EXPECT_GT(app_.navigator().Recorded().PointCount(), 100);
+  EXPECT_EQ(frame.windowTitle().toStdString(), app_.navigator().Recorded().Name());
+  const QImage shot = frame.Screenshot(QSize(800, 480));
+  // The track is drawn: pixels other than the background in the view's half.
+  int drawn = 0;
+  const QColor ground = Theme(false, 1).Colors().background;
+  for (int y = 0; y < 480; y += 4) {
+    for (int x = 0; x < 400; x += 4) drawn += shot.pixelColor(x, y) != ground;
+  }
+  EXPECT_GT(drawn, 100);
+  // The panel tells the driver what it shows, readable by a screen reader.
+  bool trip = false;
+  for (const auto& [label, value] : frame.Canvas()->Texts()) trip |= label == "TRIP: ";
+  EXPECT_TRUE(trip);
+}
+
+TEST_F(FrameTest, OrientationTurnsTheDrawing) {
+  LoadSampleDrive();
+  const QImage upright = Frame().Screenshot(QSize(800, 480));
+  Trigger(cmd::kOrientation0 + 2);  // 180°
+  EXPECT_EQ(Frame().Orientation(), 180);
+  const QImage turned = Frame().Screenshot(QSize(800, 480));
+  // Half a turn: each pixel lands at the mirrored place.
+  int same = 0, probes = 0;
+  for (int y = 10; y < 470; y += 23) {
+    for (int x = 10; x < 790; x += 31) {
+      ++probes;
+      same += upright.pixelColor(x, y) == turned.pixelColor(799 - x, 479 - y);
+    }
+  }
+  EXPECT_GT(same, probes * 9 / 10);
+}
+
+TEST(ScreenScaleTest, DpiPicksTheImageSet) {
+  EXPECT_EQ(CMainFrame::ScaleForDpi(96), 1);
+  EXPECT_EQ(CMainFrame::ScaleForDpi(120), 1);
+  EXPECT_EQ(CMainFrame::ScaleForDpi(144), 2);
+  EXPECT_EQ(CMainFrame::ScaleForDpi(192), 2);
+  const Theme doubled(false, 2);
+  const QImage marker = doubled.Image(kArrowStraightImage);
+  ASSERT_FALSE(marker.isNull());
+  EXPECT_EQ(marker.width(), 200);
+}
+
+// The program itself, run as a user runs it.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder("orv-ui-program");
+    fs::create_directories(folder_ / "config");
+    fs::create_directories(folder_ / "Documents");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(folder_);
+  }
+  void Spawn(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {
+        "QT_QPA_PLATFORM=offscreen", "ORVELLE_UNATTENDED=1", "HOME=" + folder_.string(),
+        "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "XDG_RUNTIME_DIR=" + folder_.string()};
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (folder_ / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  int WaitForExit(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > end) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Err() const { return test::ReadWholeFile(folder_ / "err"); }
+
+  fs::path folder_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ProgramTest, WithoutItsPicturesThereIsNoWindow) {
+  const fs::path lone = folder_ / "orvelle";
+  fs::copy_file(ORV_GUI_PATH, lone);
+  Spawn(lone.string(), {});
+  EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 1);
+  EXPECT_NE(Err().find("Irreparable Error: Main window creation failed"), std::string::npos)
+      << Err();
+}
+
+TEST_F(ProgramTest, ATerminationSignalClosesItAsExitDoes) {
+  // A database change that only the closing save can keep.
+  const std::string body = "GPWPL,4807.0380,N,01131.0000,E,HOME";
+  unsigned sum = 0;
+  for (const char c : body) sum ^= static_cast<unsigned char>(c);
+  char checksum[8];
+  std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
+  std::ofstream(folder_ / "drive.nmea") << "$" << body << checksum;
+  Spawn(ORV_GUI_PATH, {(folder_ / "drive.nmea").string()});
+  const fs::path database = folder_ / "Documents" / "NaviStor7.ovr";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(database) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0) << Err();
+  EXPECT_NE(test::ReadWholeFile(database).find(",HOME*"), std::string::npos);
+}
+
+TEST_F(ProgramTest, TheScreenshotModeSavesThePicture) {
+  const fs::path shot = folder_ / "shot.png";
+  Spawn(ORV_GUI_PATH, {"--size", "480x272", "--command", "32898", "--screenshot", shot.string(),
+                       std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea"});
+  ASSERT_EQ(WaitForExit(std::chrono::seconds(60)), 0) << Err();
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_EQ(image.size(), QSize(480, 272));
+  EXPECT_EQ(image.pixelColor(1, 1), Theme(true, 1).Colors().background);
+}
+
+}  // namespace
+}  // namespace orv::ui

@@ -1,0 +1,435 @@
+// The track map and the altitude profile, rendered into images whose pixels
+// are probed where the views say they put the points.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/nmea_fixture.h"
+#include "app/track.h"
+#include "nmea/track_point.h"
+#include "ui/views/altitude_view.h"
+#include "ui/views/theme.h"
+#include "ui/views/track_map_view.h"
+
+namespace orv::ui {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 480;
+const QRect kView(0, 0, kWidth, kHeight);
+// What the image holds before a view paints: a view must not reach it
+// outside its area.
+const QColor kUnpainted(1, 2, 3);
+
+// One fix at a place given in metres north and east of 48 N 11 E.
+struct Epoch {
+  double north = 0.0;
+  double east = 0.0;
+  double knots = 20.0;
+  double altitude = 500.0;
+  bool gga = true;  // false: an RMC-only epoch, whose point has no altitude
+};
+
+// Feeds one GGA and RMC pair per second, as a receiver does.
+class TrackFeeder {
+ public:
+  explicit TrackFeeder(TrackKind kind) : track_(kind) {}
+
+  Track& track() { return track_; }
+
+  void Add(std::initializer_list<Epoch> epochs) {
+    for (const Epoch& epoch : epochs) Add(epoch);
+  }
+
+  void Add(const Epoch& epoch) {
+    const std::string time = test::TimeOfDay(second_++);
+    const std::string position = PositionFields(epoch.north, epoch.east);
+    if (epoch.gga) {
+      test::Feed(track_, test::NmeaLine("GPGGA," + time + position + ",1,8,0.9," +
+                                        test::Fixed(epoch.altitude, 1) + ",M,46.9,M,,"));
+    }
+    test::Feed(track_, test::NmeaLine("GPRMC," + time + ",A" + position + "," +
+                                      test::Fixed(epoch.knots, 2) + ",0.0,150310,,"));
+  }
+
+ private:
+  static std::string PositionFields(double north, double east) {
+    // A minute of latitude is a nautical mile; one of longitude shrinks with
+    // the cosine of the latitude.
+    const double latitudeMinutes = north / 1852.0;
+    const double longitudeMinutes = east / (1852.0 * std::cos(48.0 * std::numbers::pi / 180.0));
+    return "," + test::Fixed(4800.0 + latitudeMinutes, 6) + ",N,0" +
+           test::Fixed(1100.0 + longitudeMinutes, 6) + ",E";
+  }
+
+  Track track_;
+  int second_ = 12 * 3600;
+};
+
+// North 1 km, east 1.5 km, south 1 km, each leg at its own speed.
+void FeedLap(TrackFeeder& feeder) {
+  feeder.Add({{.north = 0, .east = 0, .knots = 2},
+              {.north = 1000, .east = 0, .knots = 60},
+              {.north = 1000, .east = 1500, .knots = 30},
+              {.north = 0, .east = 1500, .knots = 10}});
+  ASSERT_EQ(feeder.track().PointCount(), 4);
+}
+
+template <typename View>
+QImage Render(View& view, const Track& track, const Theme& theme, const QRect& area = kView) {
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(kUnpainted);
+  QPainter painter(&image);
+  view.Render(painter, area, track, theme);
+  painter.end();
+  return image;
+}
+
+::testing::AssertionResult ColorNear(const QColor& actual, const QColor& expected,
+                                     int tolerance = 3) {
+  if (std::abs(actual.red() - expected.red()) <= tolerance &&
+      std::abs(actual.green() - expected.green()) <= tolerance &&
+      std::abs(actual.blue() - expected.blue()) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "rgb(" << actual.red() << "," << actual.green() << ","
+                                       << actual.blue() << ") is not rgb(" << expected.red() << ","
+                                       << expected.green() << "," << expected.blue() << ")";
+}
+
+// The marker's red (the picture's, or the disc drawn without the bundle),
+// told apart from the speed colours and the shadow.
+bool IsRed(const QColor& color) {
+  return color.red() >= 150 && color.red() >= 2 * color.green() && color.red() >= 2 * color.blue();
+}
+
+// `top` blended over `bottom` by its alpha, as the area fill is.
+QColor Over(const QColor& top, const QColor& bottom) {
+  const double a = top.alphaF();
+  return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
+                          top.greenF() * a + bottom.greenF() * (1 - a),
+                          top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected) {
+  int differing = 0;
+  QPoint first;
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x) {
+      if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, the first at (" << first.x() << "," << first.y() << ")";
+}
+
+std::vector<QPoint> MapPositions(const TrackMapView& view, const Track& track, const Theme& theme,
+                                 const QRect& area = kView) {
+  std::vector<QPoint> positions;
+  for (int32_t i = 0; i < track.PointCount(); ++i) {
+    positions.push_back(view.PointPosition(area, track, i, theme));
+  }
+  return positions;
+}
+
+TEST(TrackMapViewTest, ScalesTheBoxUniformlyAndColoursLegsBySpeed) {
+  TrackFeeder feeder(TrackKind::kRecording);
+  FeedLap(feeder);
+  const Track& track = feeder.track();
+
+  // The legs' colours from the speed table, whose rgb keeps red in the low
+  // byte: 2 kn is row 0 (0x8c0000), 60 kn row 12 (0x006ed2), 30 kn row 6
+  // (0x46dc00).
+  struct Leg {
+    int from;
+    QColor color;
+  };
+  const Leg legs[] = {
+      {0, QColor(0x00, 0x00, 0x8c)}, {1, QColor(0xd2, 0x6e, 0x00)}, {2, QColor(0x00, 0xdc, 0x46)}};
+
+  for (const bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    const Theme theme(night, 1);
+    TrackMapView view;
+    const QImage image = Render(view, track, theme);
+    const std::vector<QPoint> p = MapPositions(view, track, theme);
+
+    // North up, east right; the wider axis spans the area less the 64-pixel
+    // marker, the other one is centred.
+    EXPECT_LT(p[1].y(), p[0].y());
+    EXPECT_GT(p[2].x(), p[1].x());
+    EXPECT_NEAR(p[0].x(), 32, 1);
+    EXPECT_NEAR(p[2].x(), kWidth - 32, 1);
+    EXPECT_NEAR(p[1].y(), kHeight - p[0].y(), 2);
+    // One scale for both axes: 1 km north against 1.5 km east at 48 N.
+    const double aspect = static_cast<double>(p[0].y() - p[1].y()) / (p[2].x() - p[1].x());
+    EXPECT_NEAR(aspect, std::cos(48.0 * std::numbers::pi / 180.0) * 1000.0 / 1500.0, 0.01);
+
+    for (const Leg& leg : legs) {
+      const QPoint middle = (p[leg.from] + p[leg.from + 1]) / 2;
+      EXPECT_TRUE(ColorNear(image.pixelColor(middle), leg.color)) << "leg from " << leg.from;
+    }
+    EXPECT_TRUE(ColorNear(image.pixelColor(0, 0), theme.Colors().background));
+    EXPECT_TRUE(IsRed(image.pixelColor(p[3])));
+  }
+}
+
+TEST(TrackMapViewTest, MarkerSitsAtTheCurrentPoint) {
+  struct Case {
+    const char* name;
+    TrackKind kind;
+    bool goToEnd;
+    int markerAt;
+    int plainAt;
+  };
+  const Case cases[] = {
+      {"live track: the newest point", TrackKind::kRecording, false, 3, 0},
+      {"replayed track: the cursor at the start", TrackKind::kRecorded, false, 0, 3},
+      {"replayed track: the cursor moved to the end", TrackKind::kRecorded, true, 3, 0},
+  };
+  const Theme theme(false, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackFeeder feeder(c.kind);
+    FeedLap(feeder);
+    if (c.goToEnd) feeder.track().GoToEnd();
+    TrackMapView view;
+    const QImage image = Render(view, feeder.track(), theme);
+    const std::vector<QPoint> p = MapPositions(view, feeder.track(), theme);
+    EXPECT_TRUE(IsRed(image.pixelColor(p[c.markerAt])));
+    EXPECT_FALSE(IsRed(image.pixelColor(p[c.plainAt])));
+  }
+}
+
+// The width of the red run through `centre`'s row.
+int RedSpan(const QImage& image, const QPoint& centre) {
+  int left = centre.x();
+  while (left > 0 && IsRed(image.pixelColor(left - 1, centre.y()))) --left;
+  int right = centre.x();
+  while (right + 1 < image.width() && IsRed(image.pixelColor(right + 1, centre.y()))) ++right;
+  return right - left + 1;
+}
+
+TEST(TrackMapViewTest, SinglePointSitsInTheMiddleAndTheMarkerGrowsWithTheScale) {
+  TrackFeeder feeder(TrackKind::kRecording);
+  feeder.Add({.north = 250, .east = 400});
+  ASSERT_EQ(feeder.track().PointCount(), 1);
+  // An area away from the image's corner: the view must keep to it.
+  const QRect area(40, 30, 600, 400);
+
+  int span[3] = {0, 0, 0};
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const Theme theme(false, scale);
+    TrackMapView view;
+    const QImage image = Render(view, feeder.track(), theme, area);
+    const QPoint centre = view.PointPosition(area, feeder.track(), 0, theme);
+    EXPECT_NEAR(centre.x(), area.left() + area.width() / 2, 1);
+    EXPECT_NEAR(centre.y(), area.top() + area.height() / 2, 1);
+    EXPECT_TRUE(IsRed(image.pixelColor(centre)));
+    EXPECT_EQ(image.pixelColor(area.left() - 1, area.top() - 1), kUnpainted);
+    EXPECT_EQ(image.pixelColor(area.right() + 1, area.bottom() + 1), kUnpainted);
+    EXPECT_TRUE(ColorNear(image.pixelColor(area.topLeft()), theme.Colors().background));
+    span[scale] = RedSpan(image, centre);
+  }
+  EXPECT_GT(span[1], 16);
+  EXPECT_NEAR(span[2], 2 * span[1], 4);
+}
+
+TEST(TrackMapViewTest, EmptyTrackShowsOnlyTheBackgroundAndAShortText) {
+  const Track track(TrackKind::kRecording);
+  for (const bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    const Theme theme(night, 1);
+    TrackMapView view;
+    const QImage image = Render(view, track, theme);
+    const QColor background = theme.Colors().background;
+
+    const auto distance = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+             std::abs(a.blue() - b.blue());
+    };
+    int strongest = 0;
+    QColor strongestColor;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const QColor color = image.pixelColor(x, y);
+        const int d = distance(color, background);
+        if (d == 0) continue;
+        // Only the centred text: nothing far from the middle.
+        ASSERT_LT(std::abs(y - kHeight / 2), 30) << x << "," << y;
+        ASSERT_LT(std::abs(x - kWidth / 2), 200) << x << "," << y;
+        if (d > strongest) {
+          strongest = d;
+          strongestColor = color;
+        }
+      }
+    }
+    ASSERT_GT(strongest, 0) << "no text";
+    EXPECT_LT(distance(strongestColor, theme.Colors().text), distance(strongestColor, background));
+  }
+}
+
+TEST(TrackMapViewTest, KeptGeometryPaintsWhatAFreshViewPaints) {
+  struct Case {
+    const char* name;
+    std::vector<Epoch> added;
+    QRect secondArea;
+    bool boxKept;
+  };
+  const Case cases[] = {
+      // The first new point continues the last point's class, the second
+      // starts another.
+      {"points inside the box extend the runs",
+       {{.north = 500, .east = 750, .knots = 10}, {.north = 200, .east = 300, .knots = 60}},
+       kView,
+       true},
+      {"a point outside the box", {{.north = 1500, .east = 2000, .knots = 10}}, kView, false},
+      {"another area", {}, QRect(100, 50, 500, 300), true},
+  };
+  const Theme theme(false, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackFeeder feeder(TrackKind::kRecording);
+    FeedLap(feeder);
+    const Track& track = feeder.track();
+    TrackMapView kept;
+    Render(kept, track, theme);
+    const std::vector<QPoint> before = MapPositions(kept, track, theme, c.secondArea);
+    const BoundingBox boxBefore = track.Box();
+
+    for (const Epoch& epoch : c.added) feeder.Add(epoch);
+    ASSERT_EQ(track.PointCount(), 4 + static_cast<int32_t>(c.added.size()));
+    const BoundingBox boxAfter = track.Box();
+    ASSERT_EQ(boxAfter.minLatitude == boxBefore.minLatitude &&
+                  boxAfter.maxLatitude == boxBefore.maxLatitude &&
+                  boxAfter.minLongitude == boxBefore.minLongitude &&
+                  boxAfter.maxLongitude == boxBefore.maxLongitude,
+              c.boxKept);
+
+    const QImage again = Render(kept, track, theme, c.secondArea);
+    TrackMapView fresh;
+    EXPECT_TRUE(SameImage(again, Render(fresh, track, theme, c.secondArea)));
+    if (c.boxKept) {
+      const std::vector<QPoint> after = MapPositions(kept, track, theme, c.secondArea);
+      EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    }
+  }
+}
+
+TEST(AltitudeViewTest, PointsLandWhereTheirTripAndAltitudeSay) {
+  // The plot keeps half the marker (32 pixels) free on each side:
+  // x 32..768 over the trip, y 448 (lowest) .. 32 (highest).
+  struct Case {
+    const char* name;
+    std::vector<Epoch> epochs;
+    std::vector<QPoint> expected;
+  };
+  const Case cases[] = {
+      {"a profile over equal steps",
+       {{.north = 0, .altitude = 100},
+        {.north = 300, .altitude = 300},
+        {.north = 600, .altitude = 200},
+        {.north = 900, .altitude = 250},
+        {.north = 1200, .altitude = 150}},
+       {{32, 448}, {216, 32}, {400, 240}, {584, 136}, {768, 344}}},
+      {"one altitude: a flat line in the middle",
+       {{.north = 0, .altitude = 300},
+        {.north = 300, .altitude = 300},
+        {.north = 600, .altitude = 300}},
+       {{32, 240}, {400, 240}, {768, 240}}},
+      // Steps of 6 m stay within 10 m of the first point: no trip at all.
+      {"no trip: spread by index",
+       {{.north = 0, .altitude = 100},
+        {.north = 6, .altitude = 200},
+        {.north = 0, .altitude = 300},
+        {.north = 6, .altitude = 200},
+        {.north = 0, .altitude = 100}},
+       {{32, 448}, {216, 240}, {400, 32}, {584, 240}, {768, 448}}},
+  };
+  const Theme theme(false, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrackFeeder feeder(TrackKind::kRecording);
+    for (const Epoch& epoch : c.epochs) feeder.Add(epoch);
+    ASSERT_EQ(feeder.track().PointCount(), static_cast<int32_t>(c.expected.size()));
+    AltitudeView view;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      const QPoint position =
+          view.PointPosition(kView, feeder.track(), static_cast<int32_t>(i), theme);
+      EXPECT_NEAR(position.x(), c.expected[i].x(), 1) << i;
+      EXPECT_NEAR(position.y(), c.expected[i].y(), 1) << i;
+    }
+  }
+}
+
+TEST(AltitudeViewTest, FillsUnderTheLineAndMarksTheCurrentPoint) {
+  TrackFeeder feeder(TrackKind::kRecording);
+  feeder.Add({{.north = 0, .altitude = 100},
+              {.north = 300, .altitude = 300},
+              {.north = 600, .altitude = 200},
+              {.north = 900, .altitude = 250},
+              {.north = 1200, .altitude = 150}});
+  const Track& track = feeder.track();
+  ASSERT_EQ(track.PointCount(), 5);
+
+  for (const bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    const Theme theme(night, 1);
+    AltitudeView view;
+    const QImage image = Render(view, track, theme);
+    const QColor background = theme.Colors().background;
+    const QPoint highest = view.PointPosition(kView, track, 1, theme);
+    const QPoint lowest = view.PointPosition(kView, track, 0, theme);
+    EXPECT_LT(highest.y(), lowest.y());
+
+    // Along the descent from the highest point: filled below, open above.
+    const QPoint onLine = (highest + view.PointPosition(kView, track, 2, theme)) / 2;
+    EXPECT_TRUE(ColorNear(image.pixelColor(onLine + QPoint(0, 12)),
+                          Over(theme.Colors().altitudeFill, background)));
+    EXPECT_TRUE(ColorNear(image.pixelColor(onLine - QPoint(0, 12)), background));
+    EXPECT_TRUE(ColorNear(image.pixelColor(0, 0), background));
+    EXPECT_TRUE(IsRed(image.pixelColor(view.PointPosition(kView, track, 4, theme))));
+  }
+}
+
+TEST(AltitudeViewTest, LeavesOutPointsWithoutAltitude) {
+  TrackFeeder feeder(TrackKind::kRecording);
+  // An RMC-only epoch is stored when the next RMC shows no GGA is coming; the
+  // second one is dropped when a full epoch follows.
+  feeder.Add({{.north = 0, .gga = false},
+              {.north = 100, .gga = false},
+              {.north = 200, .altitude = 100},
+              {.north = 400, .altitude = 300},
+              {.north = 600, .altitude = 200}});
+  const Track& track = feeder.track();
+  ASSERT_EQ(track.PointCount(), 4);
+  ASSERT_EQ(track.PointAt(0).AltitudeMsl(), TrackPoint::kUnknown);
+
+  const Theme theme(false, 1);
+  AltitudeView view;
+  const QImage image = Render(view, track, theme);
+  EXPECT_FALSE(kView.contains(view.PointPosition(kView, track, 0, theme)));
+  // The unknown altitude takes no part in the scale either.
+  EXPECT_NEAR(view.PointPosition(kView, track, 2, theme).y(), 32, 1);
+  EXPECT_NEAR(view.PointPosition(kView, track, 1, theme).y(), 448, 1);
+  // Nothing is drawn before the first known point (a third of the trip in).
+  const QPoint firstKnown = view.PointPosition(kView, track, 1, theme);
+  ASSERT_GT(firstKnown.x(), 200);
+  EXPECT_TRUE(ColorNear(image.pixelColor(firstKnown.x() / 2, 40), theme.Colors().background));
+  EXPECT_TRUE(ColorNear(image.pixelColor(firstKnown.x() / 2, 440), theme.Colors().background));
+}
+
+}  // namespace
+}  // namespace orv::ui

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QResource>
+#include <clocale>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  // Headless unless a display is given on purpose.
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  std::setlocale(LC_ALL, "");
+  // The pictures, as the program opens them beside itself.
+  QResource::registerResource(QStringLiteral(ORV_IMAGES_PATH));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
