@@ -31,9 +31,13 @@ shoot() {  # NAME SIZE COMMAND...
   rm -rf "$home"
   echo "$out/$name.png"
 }
-echo "No display: screenshots of orvelle on $drive:"
+echo "No display: screenshots of orvelle on $drive in $out:"
 shoot track-map-day 800x480
 shoot track-map-night 800x480 32898
 shoot altitude-day 800x480 32782 32903
-shoot guidance-night 800x480 32780 32898 32902
+shoot altitude-night 800x480 32782 32898 32903
+shoot guidance-night 800x480 32780 32898
 shoot track-map-portrait 480x800 32781
+shoot track-map-small 480x272
+# A 192-dpi screen: the doubled pictures and sizes.
+QT_FONT_DPI=192 shoot track-map-scale2 1920x1080

@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QResource>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "platform/prompter.h"
@@ -30,6 +32,55 @@ constexpr std::string_view kWindowKey =
     "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\Window";
 
 int signalPipe[2] = {-1, -1};
+
+// ORVELLE_TIMING=1: the start-up figures the benchmark script reads, on
+// standard error: when the window first painted, how often the GUI thread
+// ran its timers and paints while the track file loaded, and when the load ended.
+class StartupTiming : public QObject {
+ public:
+  // `clock` runs from the start of the process.
+  StartupTiming(QWidget& canvas, orv::TrackFileReader& reader, const QElapsedTimer& clock)
+      : reader_(reader), clock_(clock) {
+    canvas.installEventFilter(this);
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+      if (reader_.IsBusy()) {
+        loadSeen_ = true;
+        // This 5 ms timer only fires while the GUI thread is free: its ticks
+        // during the load show the window answering meanwhile.
+        ++ticksWhileLoading_;
+      } else if (loadSeen_) {
+        std::fprintf(stderr,
+                     "track loaded: %lld ms, 5 ms ticks while loading: %d, paints while "
+                     "loading: %d\n",
+                     static_cast<long long>(clock_.elapsed()), ticksWhileLoading_,
+                     paintsWhileLoading_);
+        poll->stop();
+      }
+    });
+    poll->start(5);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      if (!painted_) {
+        painted_ = true;
+        std::fprintf(stderr, "first paint: %lld ms\n", static_cast<long long>(clock_.elapsed()));
+      }
+      if (reader_.IsBusy()) ++paintsWhileLoading_;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  orv::TrackFileReader& reader_;
+  QElapsedTimer clock_;
+  bool painted_ = false;
+  bool loadSeen_ = false;
+  int paintsWhileLoading_ = 0;
+  int ticksWhileLoading_ = 0;
+};
 
 // SIGTERM (logout) and SIGINT (Ctrl-C) close the window as the Exit command
 // does; the handler only writes a byte, the GUI thread does the rest.
@@ -76,6 +127,13 @@ void ShowAtStartSize(QWidget& window, orv::SettingsStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  // The program scales its drawing itself by the screen scale, (logical dpi +
+  // 48) / 96: sizes and the doubled pictures. Qt must not scale it again.
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setApplicationVersion(QStringLiteral("7.9.85"));
@@ -118,6 +176,10 @@ int main(int argc, char** argv) {
   orv::ui::InstallCanvasAccessibility();
   orv::ui::CMainFrame frame(app);
   prompter.SetOwner(&frame);
+  std::unique_ptr<StartupTiming> timing;
+  if (qEnvironmentVariableIntValue("ORVELLE_TIMING") == 1) {
+    timing = std::make_unique<StartupTiming>(*frame.Canvas(), app.trackReader(), sinceStart);
+  }
   if (!app.StartDatabase(std::nullopt)) return 1;
   CloseOnStopSignals(frame);
 

@@ -105,6 +105,7 @@ void AltitudeView::Render(QPainter& painter, const QRect& area, const Track& tra
     builtMinAltitude_ = summary.minAltitude;
     builtMaxAltitude_ = summary.maxAltitude;
     builtLastAltitude_ = lastAltitude;
+    layerDirty_ = true;
   }
 
   if (!profile_.hasAltitude) {
@@ -113,24 +114,36 @@ void AltitudeView::Render(QPainter& painter, const QRect& area, const Track& tra
     return;
   }
 
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize layerSize = (QSizeF(area.size()) * ratio).toSize();
+  if (layerDirty_ || layerNight_ != theme.Night() || layer_.size() != layerSize ||
+      layer_.devicePixelRatioF() != ratio) {
+    layer_ = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(Qt::transparent);
+    QPainter layerPainter(&layer_);
+    layerPainter.translate(-area.topLeft());
+    layerPainter.setRenderHint(QPainter::Antialiasing, true);
+    if (fill_.size() >= 3) {
+      layerPainter.setPen(Qt::NoPen);
+      layerPainter.setBrush(theme.Colors().altitudeFill);
+      layerPainter.drawPolygon(fill_);
+    }
+    QPen framePen(theme.Colors().grid);
+    framePen.setWidthF(theme.Scale());
+    layerPainter.setPen(framePen);
+    layerPainter.setBrush(Qt::NoBrush);
+    layerPainter.drawRect(profile_.plot);
+    if (line_.size() >= 2) {
+      layerPainter.setPen(QPen(theme.Colors().altitudeLine, 2.0 * theme.Scale(), Qt::SolidLine,
+                               Qt::RoundCap, Qt::RoundJoin));
+      layerPainter.drawPolyline(line_);
+    }
+    layerDirty_ = false;
+    layerNight_ = theme.Night();
+  }
+  painter.drawImage(area.topLeft(), layer_);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  if (fill_.size() >= 3) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.Colors().altitudeFill);
-    painter.drawPolygon(fill_);
-  }
-
-  QPen framePen(theme.Colors().grid);
-  framePen.setWidthF(theme.Scale());
-  painter.setPen(framePen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(profile_.plot);
-
-  if (line_.size() >= 2) {
-    painter.setPen(QPen(theme.Colors().altitudeLine, 2.0 * theme.Scale(), Qt::SolidLine,
-                        Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(line_);
-  }
 
   const int32_t currentIndex = track.Kind() == TrackKind::kRecording ? count - 1 : track.Cursor();
   const TrackPoint current = track.CurrentPoint();
@@ -150,6 +163,8 @@ QPoint AltitudeView::PointPosition(const QRect& area, const Track& track, int32_
 }
 
 void AltitudeView::Invalidate() {
+  layer_ = QImage();
+  layerDirty_ = true;
   line_.clear();
   fill_.clear();
   profile_ = Profile();

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QImage>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
@@ -57,6 +58,11 @@ class AltitudeView {
   // What else moves the scales of a track that did not grow: its trip, its
   // extremes and the altitude a standing receiver fills into the last point.
   double builtTrip_ = 0, builtMinAltitude_ = 0, builtMaxAltitude_ = 0, builtLastAltitude_ = 0;
+  // Fill, frame and line drawn once into a layer at the device's pixel ratio
+  // for the colours of one mode; a repaint blits it and draws the marker.
+  QImage layer_;
+  bool layerDirty_ = true;
+  bool layerNight_ = false;
 };
 
 }  // namespace orv::ui

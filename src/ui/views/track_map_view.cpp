@@ -190,18 +190,31 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   if (builtTrack_ != &track || builtArea_ != area || builtScale_ != theme.Scale() || !sameBox ||
       count < builtCount_) {
     Rebuild(area, track, theme);
+    layerDirty_ = true;
   } else if (count > builtCount_) {
     Extend(track, builtCount_);
+    layerDirty_ = true;
   }
 
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  QPen pen(Qt::SolidPattern, 3.0 * theme.Scale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  for (const Run& run : runs_) {
-    if (run.points.size() < 2) continue;
-    pen.setColor(SpeedColor(run.rgb));
-    painter.setPen(pen);
-    painter.drawPolyline(run.points);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize layerSize = (QSizeF(area.size()) * ratio).toSize();
+  if (layerDirty_ || layer_.size() != layerSize || layer_.devicePixelRatioF() != ratio) {
+    layer_ = QImage(layerSize, QImage::Format_ARGB32_Premultiplied);
+    layer_.setDevicePixelRatio(ratio);
+    layer_.fill(Qt::transparent);
+    QPainter layerPainter(&layer_);
+    layerPainter.translate(-area.topLeft());
+    layerPainter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(Qt::SolidPattern, 3.0 * theme.Scale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    for (const Run& run : runs_) {
+      if (run.points.size() < 2) continue;
+      pen.setColor(SpeedColor(run.rgb));
+      layerPainter.setPen(pen);
+      layerPainter.drawPolyline(run.points);
+    }
+    layerDirty_ = false;
   }
+  painter.drawImage(area.topLeft(), layer_);
 
   const TrackPoint current = track.CurrentPoint();
   if (current.Position().IsValid()) {
@@ -219,6 +232,8 @@ QPoint TrackMapView::PointPosition(const QRect& area, const Track& track, int32_
 
 void TrackMapView::Invalidate() {
   runs_.clear();
+  layer_ = QImage();
+  layerDirty_ = true;
   projection_ = Projection();
   builtArea_ = QRect();
   builtScale_ = 0;

@@ -76,6 +76,10 @@ class TrackMapView {
   // The last run ends in a vertex on lastVertex_'s pixel, kept only because it
   // is the newest: the next vertex replaces it.
   bool tailIsExtra_ = false;
+  // The runs drawn once into a transparent layer at the device's pixel ratio;
+  // a repaint blits it and draws the marker. Redrawn when the geometry changes.
+  QImage layer_;
+  bool layerDirty_ = true;
 };
 
 // The position marker centred at `centre`: its shadow at alpha 192, then the
