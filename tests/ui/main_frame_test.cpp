@@ -7,17 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/nmea_fixture.h"
 #include "app/settings_model.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
@@ -209,6 +213,60 @@ TEST_F(FrameTest, OrientationTurnsTheDrawing) {
     }
   }
   EXPECT_GT(same, probes * 9 / 10);
+}
+
+TEST_F(FrameTest, RouteGuidanceFollowsTheLiveFixAndTheActiveRoute) {
+  // A live fix heading north at 48°00' N 11° E, and a route ahead of it.
+  Track& live = app_.navigator().Recording();
+  test::Fix fix;
+  fix.knots = 20.0;
+  for (int i = 0; i < 3; ++i) {
+    fix.second = 12 * 3600 + i;
+    fix.northMetres = 150.0 * i;
+    test::FeedEpoch(live, fix);
+  }
+  NavigationDatabase& database = app_.database();
+  const auto at = [](double latitude, double longitude) {
+    LatLong position;
+    position.SetDegrees(latitude, longitude);
+    return position;
+  };
+  ASSERT_TRUE(database.AppendWaypoint(Waypoint("NORTH", at(48.05, 11.0))));
+  ASSERT_TRUE(database.AppendWaypoint(Waypoint("EAST", at(48.05, 11.08))));
+  ASSERT_TRUE(database.AppendRoute(Route("TOUR", {"NORTH", "EAST"})));
+  database.GoAlong(0);
+  CMainFrame& frame = Frame();
+  frame.Refresh();
+  EXPECT_NEAR(frame.GuidanceRotation(), 0.0, 1e-9);  // moving: the display follows the course
+  std::map<std::string, std::string> texts;
+  for (const auto& [label, value] : frame.Canvas()->Texts()) texts[label] = value;
+  EXPECT_EQ(texts["View"], "Route Guidance");
+  EXPECT_EQ(texts["BRG"].substr(0, 3), "0.0");  // due north
+  EXPECT_FALSE(texts["DST"].empty());
+  // Every painted text reaches assistive technology.
+  QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(frame.Canvas());
+  ASSERT_NE(canvas, nullptr);
+  ASSERT_EQ(canvas->childCount(), static_cast<int>(frame.Canvas()->Texts().size()));
+  bool bearing = false;
+  for (int i = 0; i < canvas->childCount(); ++i) {
+    QAccessibleInterface* child = canvas->child(i);
+    bearing |= child->text(QAccessible::Name) == QStringLiteral("BRG") &&
+               child->text(QAccessible::Value).startsWith(QStringLiteral("0.0"));
+  }
+  EXPECT_TRUE(bearing);
+  const QImage shot = frame.Screenshot(QSize(800, 480));
+  shot.save(QStringLiteral(ORV_BINARY_DIR "/route-guidance-test.png"));
+  // Standing still, the keys turn the display by 20° steps, wrapping at a full turn.
+  fix.knots = 0.0;
+  fix.second += 1;
+  test::FeedEpoch(live, fix);
+  frame.Refresh();
+  for (int step = 1; step <= 18; ++step) {
+    QTest::keyClick(frame.Canvas(), Qt::Key_Left);
+    EXPECT_NEAR(frame.GuidanceRotation(), step == 18 ? 0.0 : 20.0 * step, 1e-9) << step;
+  }
+  QTest::keyClick(frame.Canvas(), Qt::Key_Right);
+  EXPECT_NEAR(frame.GuidanceRotation(), -20.0, 1e-9);
 }
 
 TEST(ScreenScaleTest, DpiPicksTheImageSet) {

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "ui/views/drive_canvas.h"
+
 int main(int argc, char** argv) {
   // Headless unless a display is given on purpose.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // The pictures, as the program opens them beside itself.
   QResource::registerResource(QStringLiteral(ORV_IMAGES_PATH));
+  orv::ui::InstallCanvasAccessibility();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

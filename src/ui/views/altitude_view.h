@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
-#include <QImage>
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>

@@ -342,6 +342,7 @@ void RouteGuidanceView::Render(QPainter& painter, const QRect& area, const Guida
   });
   const QFont smallFont = theme.SmallFont();
   const QFontMetrics smallMetrics(smallFont);
+  std::vector<QRect> labels;  // names already drawn: a later one moves down clear of them
   for (const PlacedMarker& marker : placed) {
     const QPoint at = marker.marker.position;
     DrawMarker(painter, marker.look, at, theme);
@@ -358,11 +359,23 @@ void RouteGuidanceView::Render(QPainter& painter, const QRect& area, const Guida
     const int room = right ? roomRight : roomLeft;
     if (room <= 0) continue;
     const QString caption = smallMetrics.elidedText(full, Qt::ElideRight, room);
-    const QRect box(right ? at.x() + gap : at.x() - gap - room, at.y() - smallMetrics.height() / 2,
-                    room, smallMetrics.height());
+    const int width = smallMetrics.horizontalAdvance(caption) + 4 * s;
+    QRect box(right ? at.x() + gap : at.x() - gap - width, at.y() - smallMetrics.height() / 2,
+              width, smallMetrics.height());
+    for (int tries = 0; tries < 6; ++tries) {
+      const bool clear = std::none_of(labels.begin(), labels.end(),
+                                      [&](const QRect& other) { return other.intersects(box); });
+      if (clear) break;
+      box.translate(0, box.height() + s);
+    }
+    labels.push_back(box);
+    // On a ground of its own, so the route line under it does not cross the letters.
+    QColor ground = colors.background;
+    ground.setAlpha(200);
+    painter.fillRect(box, ground);
     painter.setFont(smallFont);
     painter.setPen(colors.text);
-    painter.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, caption);
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, caption);
   }
 
   DrawOwnPosition(painter, QPoint(cx, cy), theme);
