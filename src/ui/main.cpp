@@ -16,11 +16,15 @@
 #include <memory>
 #include <optional>
 
+#include "comm/bluetooth_bluez_discovery.h"
 #include "platform/prompter.h"
 #include "platform/qt_settings_store.h"
 #include "platform/settings_store_paths.h"
+#include "platform/system_error.h"
 #include "ui/frame/application.h"
+#include "ui/frame/live_links.h"
 #include "ui/frame/main_frame.h"
+#include "ui/qt_platform/demo_feeder.h"
 #include "ui/qt_platform/qt_prompter.h"
 #include "ui/views/drive_canvas.h"
 #include "vserial/host_service_registry.h"
@@ -152,12 +156,17 @@ int main(int argc, char** argv) {
   const QCommandLineOption size(QStringLiteral("size"),
                                 QStringLiteral("The screenshot's size, e.g. 800x480."),
                                 QStringLiteral("WxH"));
+  const QCommandLineOption demo(
+      QStringLiteral("demo"),
+      QStringLiteral("Record a demo drive without a receiver: FILE (default: the bundled sample "
+                     "drive) is fed at its recorded pace through a pseudo-terminal, as a receiver "
+                     "on a serial port would send it. The demo is never stored as the source."));
   const QCommandLineOption command(
       QStringLiteral("command"),
       QStringLiteral("Run a menu command by its id after start-up (repeatable), e.g. 32898 "
                      "for Night Mode, 32781 for Recorded > Track."),
       QStringLiteral("ID"));
-  parser.addOptions({screenshot, size, command});
+  parser.addOptions({screenshot, size, command, demo});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                QStringLiteral("[FILE]"));
   parser.process(application);
@@ -176,6 +185,8 @@ int main(int argc, char** argv) {
   orv::ui::InstallCanvasAccessibility();
   orv::ui::CMainFrame frame(app);
   prompter.SetOwner(&frame);
+  orv::BluezBluetoothDiscovery bluetooth;
+  orv::ui::LiveLinks links(app, frame, bluetooth);
   std::unique_ptr<StartupTiming> timing;
   if (qEnvironmentVariableIntValue("ORVELLE_TIMING") == 1) {
     timing = std::make_unique<StartupTiming>(*frame.Canvas(), app.trackReader(), sinceStart);
@@ -196,11 +207,25 @@ int main(int argc, char** argv) {
     ShowAtStartSize(frame, store);
   }
 
+  links.LoadSelection();
   orv::HostServiceRegistry services;
   app.ApplyVirtualPort(services);
 
   const QStringList files = parser.positionalArguments();
-  if (!files.isEmpty()) frame.OpenPath(QDir::current().absoluteFilePath(files[0]).toStdString());
+  orv::ui::DemoFeeder feeder;
+  if (parser.isSet(demo)) {
+    const QString log = files.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/sample-drive.nmea")
+                                        : QDir::current().absoluteFilePath(files[0]);
+    int error = 0;
+    if (!feeder.Start(log.toStdString(), error)) {
+      orv::ReportSystemError(prompter, orv::kCreateFileOperation, log.toStdString(), error);
+    } else {
+      links.RecordFromUnstoredPort(feeder.PortPath());
+    }
+  } else if (!files.isEmpty()) {
+    frame.OpenPath(QDir::current().absoluteFilePath(files[0]).toStdString());
+  }
   for (const QString& id : parser.values(command)) {
     bool ok = false;
     const int value = id.toInt(&ok);

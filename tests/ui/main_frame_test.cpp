@@ -14,6 +14,7 @@
 #include <QTest>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -51,7 +52,8 @@ class FrameTest : public ::testing::Test {
     app_.Close();
     fs::remove_all(folder_);
   }
-  CMainFrame& Frame(int scale = 1) {
+  // Scale 0: the screen's, so a run on a 192-dpi screen draws at scale 2.
+  CMainFrame& Frame(int scale = 0) {
     if (!frame_) {
       frame_ = std::make_unique<CMainFrame>(app_, scale);
       frame_->resize(800, 480);
@@ -81,6 +83,10 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, AFirstStartShowsRouteGuidanceOfTheLiveTrackAndWritesNothing) {
   CMainFrame& frame = Frame();
+  // The scale the screen asks for: 2 in the run on a 192-dpi screen.
+  EXPECT_EQ(frame.Scale(), CMainFrame::ScaleForDpi(std::getenv("QT_FONT_DPI") != nullptr
+                                                       ? std::atoi(std::getenv("QT_FONT_DPI"))
+                                                       : 96));
   EXPECT_EQ(frame.KindOfView(), ViewKind::kRouteGuidance);
   EXPECT_EQ(frame.KindOfEngine(), 2);
   EXPECT_FALSE(frame.NightMode());

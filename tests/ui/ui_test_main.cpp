@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  // As the program: it scales its drawing itself.
+  if (std::getenv("QT_ENABLE_HIGHDPI_SCALING") == nullptr)
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   QApplication application(argc, argv);
   std::setlocale(LC_ALL, "");
   // The pictures, as the program opens them beside itself.

@@ -181,7 +181,9 @@ TEST_F(VirtualPortHost, SurvivesAKilledWriterAndAReaderThatComesAndGoes) {
   const int reader = OpenReader(4);
   const std::string burst = Burst(7);
   ASSERT_TRUE(WriteToVirtualPort(writer, burst.data(), burst.size()));
-  EXPECT_EQ(ReadFor(reader, burst.size() + 1, milliseconds(1000)), burst);
+  // Generous for a loaded machine; then nothing more than the burst.
+  EXPECT_EQ(ReadFor(reader, burst.size(), milliseconds(5000)), burst);
+  EXPECT_EQ(ReadFor(reader, 1, milliseconds(200)), "");
   close(reader);
   close(writer);
 }

@@ -36,6 +36,7 @@ namespace {
 constexpr int kRedrawPeriodMs = 1000;      // timer 18
 constexpr int kKeepAwakePeriodMs = 30000;  // timers 5 and 6
 constexpr int kLoadTimerId = 5;
+constexpr int kRecordTimerId = 6;
 constexpr double kRotationStep = 20.0;
 
 // Screens this small run the program full screen, as on the handheld.
@@ -158,6 +159,8 @@ CMainFrame::CMainFrame(Application& app, int scale)
   redrawTimer_.start();
   loadTimer_.setInterval(kKeepAwakePeriodMs);
   connect(&loadTimer_, &QTimer::timeout, this, [this] { keepAwake_->Hold(kLoadTimerId); });
+  recordTimer_.setInterval(kKeepAwakePeriodMs);
+  connect(&recordTimer_, &QTimer::timeout, this, [this] { keepAwake_->Hold(kRecordTimerId); });
   if (!redrawTimer_.isActive()) {
     app_.prompter().Ask(
         {"SetTimer failed", kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
@@ -182,10 +185,38 @@ void CMainFrame::SetCommandHandler(int id, CommandHandler handler) {
 bool CMainFrame::RunCommand(int id) {
   const auto found = handlers_.find(id);
   if (found == handlers_.end()) return false;
-  found->second(id);
+  // A copy: the handler may register handlers itself.
+  const CommandHandler handler = found->second;
+  handler(id);
   SyncMenuChecks();
   canvas_->update();
   return true;
+}
+
+void CMainFrame::ShowView(int viewCommand) {
+  SelectView(viewCommand);
+  SyncMenuChecks();
+  canvas_->update();
+}
+
+void CMainFrame::SetRecordingKeepAwake(bool on) {
+  if (on) {
+    recordTimer_.start();
+    if (!recordTimer_.isActive()) {
+      app_.prompter().Ask(
+          {"SetTimer failed", kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
+    }
+    keepAwake_->Hold(kRecordTimerId);
+  } else {
+    recordTimer_.stop();
+    keepAwake_->Release(kRecordTimerId);
+  }
+}
+
+Track& CMainFrame::ShownTrackForCommands() {
+  Navigator& navigator = app_.navigator();
+  return kindOfEngine_ == 1 && kindOfView_ != ViewKind::kRouteGuidance ? navigator.Recorded()
+                                                                       : navigator.Recording();
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -429,6 +460,7 @@ void CMainFrame::SyncMenuChecks() {
     check(id, (id - cmd::kOrientation0) * 90 == orientation_);
   }
   check(cmd::kNightMode, night_);
+  for (const auto& sync : menuSyncs_) sync();
   if (QAction* save = Action(cmd::kSaveChangesNow)) {
     save->setEnabled(app_.databaseFile().CanSaveNow());
   }
@@ -521,6 +553,18 @@ void CMainFrame::OnKey(int key) {
         SyncMenuChecks();
       }
       break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // On a Recorded view, when no file is loading: Play/Pause while a
+      // destination sends, else one step as Next does.
+      if (!guidance && kindOfEngine_ == 1 && !app_.trackReader().IsBusy()) {
+        if (live_.destinationActive && live_.destinationActive()) {
+          RunCommand(ShownTrack().PlaybackMode() == 1 ? cmd::kPlay : cmd::kPause);
+        } else {
+          RunCommand(cmd::kGoToNext);
+        }
+      }
+      break;
     default:
       return;
   }
@@ -579,8 +623,23 @@ void CMainFrame::OnTapped(QPoint position) {
         }
       }
       break;
-    default:
-      break;  // the live buttons belong to the recording and playback commands
+    case PanelHit::kPlay:
+      RunCommand(cmd::kPlay);
+      break;
+    case PanelHit::kPause:
+      RunCommand(cmd::kPause);
+      break;
+    case PanelHit::kRecord:
+      if (!(live_.sourceActive && live_.sourceActive())) RunCommand(cmd::kRecordFrom);
+      break;
+    case PanelHit::kStop:
+      // The panel's Stop ends what the panel controls.
+      if (pane_ == PanelContent::kRecordControl) {
+        if (live_.sourceActive && live_.sourceActive()) RunCommand(cmd::kRecordFrom);
+      } else if (live_.destinationActive && live_.destinationActive()) {
+        RunCommand(cmd::kPlaybackTo);
+      }
+      break;
   }
   SyncMenuChecks();
   canvas_->update();
@@ -647,6 +706,8 @@ PanelInput CMainFrame::MakePanelInput() const {
   const TrackPoint::PrnList prns = live.RememberedPrns();
   input.prns.assign(prns.begin(), prns.end());
   input.playbackMode = track.PlaybackMode();
+  input.sourceActive = live_.sourceActive && live_.sourceActive();
+  input.destinationActive = live_.destinationActive && live_.destinationActive();
   input.blink = blink_;
   input.speedLimit = speedLimit_;
   return input;
@@ -733,6 +794,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   redrawTimer_.stop();
   loadTimer_.stop();
   keepAwake_->Release(kLoadTimerId);
+  for (const auto& hook : closeHooks_) hook();
   StoreWindowSize();
   app_.Close();
   event->accept();

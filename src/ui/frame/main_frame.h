@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/display_fields.h"
 #include "app/display_units.h"
@@ -65,6 +66,27 @@ class CMainFrame : public QMainWindow {
   // Redraws the guidance figures and the screen, as timer 18 does.
   void Refresh();
 
+  // What the live links tell the panel, the tabs and the Enter key.
+  struct LiveState {
+    std::function<bool()> sourceActive;
+    std::function<bool()> destinationActive;
+  };
+  void SetLiveState(LiveState state) { live_ = std::move(state); }
+  // Run after every command, for the checks and captions of items the frame
+  // does not own.
+  void AddMenuSync(std::function<void()> sync) { menuSyncs_.push_back(std::move(sync)); }
+  // Run first when the window closes: the links stop before the database is saved.
+  void AddCloseHook(std::function<void()> hook) { closeHooks_.push_back(std::move(hook)); }
+  // Shows a view as its command does (recording and the lists switch views).
+  void ShowView(int viewCommand);
+  // The route-guidance display turned back to north (a recording stopped).
+  void ResetGuidanceRotation() { rotation_ = 0.0; }
+  // Timer 6 while recording: keeps the screen awake.
+  void SetRecordingKeepAwake(bool on);
+  void UpdateCaption();
+  // The track the playback commands act on: the shown view's.
+  Track& ShownTrackForCommands();
+
   // What the display shows, for tests.
   ViewKind KindOfView() const { return kindOfView_; }
   int KindOfEngine() const { return kindOfEngine_; }
@@ -108,7 +130,6 @@ class CMainFrame : public QMainWindow {
   void OnTapped(QPoint position);
   void OnKey(int key);
   void SyncMenuChecks();
-  void UpdateCaption();
   void UpdateGuidance();
   void OnTrackLoadFinished();
   void StoreWindowSize();
@@ -156,6 +177,10 @@ class CMainFrame : public QMainWindow {
   int orientation_ = 0;    // degrees the drawing is turned by
   double rotation_ = 0.0;  // the route-guidance heading while standing
   std::string lastFolder_;
+  LiveState live_;
+  std::vector<std::function<void()>> menuSyncs_;
+  std::vector<std::function<void()>> closeHooks_;
+  QTimer recordTimer_;  // timer 6: keep awake while recording
 };
 
 }  // namespace orv::ui

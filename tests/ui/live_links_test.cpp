@@ -1,0 +1,189 @@
+#include "ui/frame/live_links.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings_model.h"
+#include "comm/bluetooth_test_fakes.h"
+#include "comm/pty_support.h"
+#include "platform/scripted_prompter.h"
+#include "platform/settings_store_memory.h"
+#include "test_folder.h"
+#include "ui/frame/application.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/main_frame.h"
+
+namespace orv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Waits while the GUI thread keeps running, as it does in the program.
+template <typename Condition>
+bool SpinUntil(std::chrono::seconds limit, Condition&& condition) {
+  const auto end = Clock::now() + limit;
+  while (!condition()) {
+    if (Clock::now() > end) return condition();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The window with its live links over a pty standing in for the receiver.
+class LiveLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = test::FreshTestFolder("orv-ui-live");
+    ASSERT_TRUE(pty_.IsOpen()) << pty_.Error();
+    ASSERT_TRUE(app_.StartDatabase(folder_.string()));
+    app_.databaseFile().WaitForLoad();
+    frame_ = std::make_unique<CMainFrame>(app_, 1);
+    frame_->resize(800, 480);
+    frame_->show();
+    links_ = std::make_unique<LiveLinks>(app_, *frame_, discovery_);
+    links_->LoadSelection();
+    // Track files go to the test's folder, not the user's documents.
+    const auto folder = [dir = folder_.string()] { return std::optional<std::string>(dir); };
+    links_->SerialSource().Recorder().SetFolderFinder(folder);
+  }
+  void TearDown() override {
+    links_->StopAll();
+    links_.reset();
+    frame_.reset();
+    app_.Close();
+    fs::remove_all(folder_);
+  }
+  std::vector<fs::path> TrackFiles() const {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".txt") files.push_back(entry.path());
+    }
+    return files;
+  }
+
+  fs::path folder_;
+  test::PtyPair pty_;
+  ScriptedPrompter prompter_;
+  MemorySettingsStore store_;
+  Application app_{prompter_, store_};
+  testing::FakeBluetoothDiscovery discovery_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<LiveLinks> links_;
+};
+
+TEST_F(LiveLinksTest, RecordingFromAPortKeepsTheFileAndShowsItAsRecorded) {
+  ASSERT_TRUE(links_->Selection().ChooseSerialPort(LinkDirection::kSource, pty_.SlavePath()));
+  links_->LoadSelection();  // as at the next start: the stored choice
+  QAction* record = frame_->Action(cmd::kRecordFrom);
+  EXPECT_EQ(record->text().toStdString(), "Record &from " + pty_.SlavePath());
+  ASSERT_TRUE(record->isEnabled());
+  record->trigger();
+  ASSERT_TRUE(links_->SourceActive());
+  EXPECT_EQ(frame_->KindOfView(), ViewKind::kTrackMap);
+  EXPECT_EQ(frame_->KindOfEngine(), 2);
+  EXPECT_EQ(frame_->windowTitle().toStdString(), "Track Recording");
+
+  std::string fed;
+  for (const std::string& sentence : test::Drive(12)) fed += sentence;
+  ASSERT_TRUE(test::WriteAll(pty_.Master(), fed, Clock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(SpinUntil(std::chrono::seconds(20),
+                        [&] { return app_.navigator().Recording().PointCount() >= 11; }));
+
+  prompter_.Script(PromptAnswer::kYes);  // keep the track file
+  record->trigger();
+  EXPECT_FALSE(links_->SourceActive());
+  const std::vector<fs::path> files = TrackFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string kept = test::ReadWholeFile(files[0]);
+  EXPECT_EQ(kept.rfind("$POVRPVD,Orvelle Recorder 7 Beta,v7.9.85*", 0), 0u);
+  EXPECT_NE(kept.find("$POVRSRC," + pty_.SlavePath() + "*"), std::string::npos);
+  // Every sentence but the last, which no following "$" completed, byte for byte.
+  const std::string last = test::Drive(12).back();
+  EXPECT_NE(kept.find(fed.substr(0, fed.size() - last.size())), std::string::npos);
+  ASSERT_FALSE(prompter_.Asked().empty());
+  EXPECT_EQ(prompter_.Asked().back().text,
+            "Do You want to save the currently-recorded Track '" + files[0].string() + "'");
+  // Kept: opened as the Recorded track and shown.
+  app_.trackReader().Wait();
+  EXPECT_EQ(frame_->KindOfEngine(), 1);
+  EXPECT_EQ(frame_->KindOfView(), ViewKind::kTrackMap);
+  EXPECT_EQ(app_.navigator().Recorded().FilePath(), files[0].string());
+  EXPECT_EQ(app_.navigator().Recording().PointCount(), 0);
+}
+
+TEST_F(LiveLinksTest, APulledReceiverIsReportedAndTheFileKeepsWhatArrived) {
+  ASSERT_TRUE(links_->RecordFromUnstoredPort(pty_.SlavePath()));
+  std::string fed;
+  for (const std::string& sentence : test::Drive(5)) fed += sentence;
+  ASSERT_TRUE(test::WriteAll(pty_.Master(), fed, Clock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(SpinUntil(std::chrono::seconds(20),
+                        [&] { return app_.navigator().Recording().PointCount() >= 4; }));
+  pty_.CloseMaster();
+  ASSERT_TRUE(SpinUntil(std::chrono::seconds(20), [&] {
+    for (const Prompt& prompt : prompter_.Asked()) {
+      if (prompt.text.starts_with("ReadFile failed")) return true;
+    }
+    return false;
+  }));
+  // The program goes on; stopping asks about the file as always.
+  prompter_.Script(PromptAnswer::kYes);
+  frame_->RunCommand(cmd::kRecordFrom);
+  const std::vector<fs::path> files = TrackFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string last = test::Drive(5).back();
+  EXPECT_NE(test::ReadWholeFile(files[0]).find(fed.substr(0, fed.size() - last.size())),
+            std::string::npos);
+  // The demo's port was not stored as the source.
+  EXPECT_FALSE(app_.settings().StoredText(SettingId::kSourceSerialPort).has_value());
+}
+
+TEST_F(LiveLinksTest, PlaybackSendsABurstASecondWithGsvEveryFifth) {
+  frame_->OpenPath(std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea");
+  app_.trackReader().Wait();
+  QCoreApplication::processEvents();
+  ASSERT_GT(app_.navigator().Recorded().PointCount(), 10);
+  ASSERT_TRUE(links_->Selection().ChooseSerialPort(LinkDirection::kDestination, pty_.SlavePath()));
+  links_->LoadSelection();
+  frame_->RunCommand(cmd::kPlay);
+  EXPECT_EQ(app_.settings().StoredDword(SettingId::kFromFilePlaybackMode), 2u);
+  EXPECT_EQ(app_.settings().StoredDword(SettingId::kFromDirectPlaybackMode), 1u);
+  frame_->RunCommand(cmd::kPlaybackTo);
+  ASSERT_TRUE(links_->DestinationActive());
+  std::string read;
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(test::ReadUntil(pty_.Master(), read, Clock::now() + std::chrono::seconds(20),
+                              [&](const std::string& text) { return count(text, "GPRMC") >= 6; }));
+  frame_->RunCommand(cmd::kPlaybackTo);
+  EXPECT_FALSE(links_->DestinationActive());
+  // Bursts begin with GGA; every fifth one carries the sky (GSV).
+  std::vector<bool> withSky;
+  for (size_t at = read.find("$GPGGA"); at != std::string::npos;) {
+    const size_t next = read.find("$GPGGA", at + 1);
+    withSky.push_back(read.substr(at, next - at).find("GPGSV") != std::string::npos);
+    at = next;
+  }
+  ASSERT_GE(withSky.size(), 6u);
+  std::vector<size_t> skies;
+  for (size_t i = 0; i < withSky.size(); ++i) {
+    if (withSky[i]) skies.push_back(i);
+  }
+  ASSERT_FALSE(skies.empty());
+  for (size_t i = 1; i < skies.size(); ++i) EXPECT_EQ(skies[i] - skies[i - 1], 5u);
+  // Playing: the cursor moved on.
+  EXPECT_GT(app_.navigator().Recorded().Cursor(), 0);
+}
+
+}  // namespace
+}  // namespace orv::ui
