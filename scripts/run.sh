@@ -11,7 +11,7 @@ program="$dir"/src/ui/orvelle
 drive=samples/sample-drive.nmea
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program" "$drive"
+  exec "$program" --demo "$drive"
 fi
 
 out=${ORV_SHOT_DIR:-$dir/screenshots}
@@ -27,7 +27,8 @@ shoot() {  # NAME SIZE COMMAND...
   home=$(mktemp -d)
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" ORVELLE_UNATTENDED=1 \
     xvfb-run -a -s "-screen 0 1920x1200x24" \
-    "$program" --size "$size" "${args[@]}" --screenshot "$out/$name.png" "$drive" >/dev/null
+    "$program" --size "$size" "${args[@]}" ${ORV_SHOT_OPTIONS:-} --screenshot "$out/$name.png" \
+    "$drive" >/dev/null 2>&1
   rm -rf "$home"
   echo "$out/$name.png"
 }
@@ -41,3 +42,6 @@ shoot track-map-portrait 480x800 32781
 shoot track-map-small 480x272
 # A 192-dpi screen: the doubled pictures and sizes.
 QT_FONT_DPI=192 shoot track-map-scale2 1920x1080
+# The demo drive after twenty seconds, recording live.
+ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive 800x480
+ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive-night 800x480 32898

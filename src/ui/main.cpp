@@ -166,7 +166,11 @@ int main(int argc, char** argv) {
       QStringLiteral("Run a menu command by its id after start-up (repeatable), e.g. 32898 "
                      "for Night Mode, 32781 for Recorded > Track."),
       QStringLiteral("ID"));
-  parser.addOptions({screenshot, size, command, demo});
+  const QCommandLineOption wait(QStringLiteral("wait"),
+                                QStringLiteral("Wait this long before the screenshot (a demo "
+                                               "drive moving on)."),
+                                QStringLiteral("SECONDS"));
+  parser.addOptions({screenshot, size, command, demo, wait});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                QStringLiteral("[FILE]"));
   parser.process(application);
@@ -236,9 +240,13 @@ int main(int argc, char** argv) {
 
   if (takingScreenshot) {
     const QString out = parser.value(screenshot);
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 waitMs = static_cast<qint64>(parser.value(wait).toDouble() * 1000.0);
     auto* poll = new QTimer(&frame);
-    QObject::connect(poll, &QTimer::timeout, &frame, [&, poll] {
+    QObject::connect(poll, &QTimer::timeout, &frame, [&, poll, waited, waitMs] {
       if (app.trackReader().IsBusy() || app.databaseFile().IsLoading()) return;
+      if (waited.elapsed() < waitMs) return;
       poll->stop();
       frame.Refresh();
       const bool saved = frame.Screenshot(shotSize).save(out);
