@@ -17,6 +17,7 @@
 #include "app/navigator.h"
 #include "comm/gpsd_stream.h"
 #include "comm/serial_link.h"
+#include "gpsd_support.h"
 #include "platform/scripted_prompter.h"
 #include "pty_support.h"
 #include "test_folder.h"
@@ -29,22 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
-
-// A listening loopback socket on a port the kernel picked.
-int ListenOnLoopback(int& port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(fd, 1) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return fd;
-}
 
 class GpsdSourceTest : public testing::Test {
  protected:
@@ -104,7 +89,7 @@ TEST(GpsdAddressTest, ParsesHostAndPort) {
 // request, and only the NMEA of the answer may reach the recording.
 TEST_F(GpsdSourceTest, WatchRequestThenOnlyNmeaIsRecorded) {
   int port = 0;
-  const int listener = ListenOnLoopback(port);
+  const int listener = test::ListenOnLoopback(port);
   ASSERT_GE(listener, 0);
   const std::string name = "gpsd://127.0.0.1:" + std::to_string(port);
   link_.SetPortName(name);
@@ -151,7 +136,7 @@ TEST_F(GpsdSourceTest, WatchRequestThenOnlyNmeaIsRecorded) {
 
 TEST_F(GpsdSourceTest, NoGpsdListeningIsACreateFileReport) {
   int port = 0;
-  const int listener = ListenOnLoopback(port);
+  const int listener = test::ListenOnLoopback(port);
   ASSERT_GE(listener, 0);
   close(listener);  // nobody listens on that port now
   link_.SetPortName("gpsd://127.0.0.1:" + std::to_string(port));
@@ -162,43 +147,13 @@ TEST_F(GpsdSourceTest, NoGpsdListeningIsACreateFileReport) {
 
 // The real gpsd, reading a pty as its receiver.
 TEST_F(GpsdSourceTest, RecordsFromRealGpsd) {
-  const char* gpsd = "/usr/sbin/gpsd";
-  if (access(gpsd, X_OK) != 0) GTEST_SKIP() << "gpsd is not installed";
+  if (!test::GpsdProcess::Installed()) GTEST_SKIP() << "gpsd is not installed";
   test::PtyPair receiver;
   ASSERT_TRUE(receiver.IsOpen()) << receiver.Error();
-  int port = 0;
-  const int probe = ListenOnLoopback(port);
-  ASSERT_GE(probe, 0);
-  close(probe);
-  const std::string portText = std::to_string(port);
-  const std::string control = (folder_ / "gpsd.sock").string();
-  std::vector<std::string> arguments = {
-      gpsd, "-N", "-n", "-b", "-S", portText, "-F", control, receiver.SlavePath()};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, gpsd, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ASSERT_EQ(spawned, 0);
-  struct EndGpsd {
-    pid_t pid;
-    ~EndGpsd() {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  } endGpsd{pid};
-
+  const test::GpsdProcess gpsd(receiver.SlavePath(), (folder_ / "gpsd.sock").string());
+  ASSERT_TRUE(gpsd.WaitUntilListening()) << "gpsd did not come up";
   const auto deadline = Clock::now() + seconds(20);
-  const std::string name = "gpsd://127.0.0.1:" + portText;
-  ASSERT_TRUE(test::WaitFor(deadline, [&] {
-    int error = 0;
-    return GpsdStream::Open(name, error) != nullptr;
-  })) << "gpsd did not come up";
+  const std::string& name = gpsd.Address();
 
   link_.SetPortName(name);
   ASSERT_TRUE(link_.StartRecording());

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings_model.h"
 #include "comm/bluetooth_test_fakes.h"
+#include "comm/gpsd_support.h"
 #include "comm/pty_support.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
@@ -72,7 +78,7 @@ class LiveLinksTest : public ::testing::Test {
   fs::path folder_;
   test::PtyPair pty_;
   ScriptedPrompter prompter_;
-  MemorySettingsStore store_;
+  MemorySettingsStore store_{/*machineHiveWritable=*/true};  // the machine's GPS is set up here
   Application app_{prompter_, store_};
   testing::FakeBluetoothDiscovery discovery_;
   std::unique_ptr<CMainFrame> frame_;
@@ -80,13 +86,22 @@ class LiveLinksTest : public ::testing::Test {
 };
 
 TEST_F(LiveLinksTest, RecordingFromAPortKeepsTheFileAndShowsItAsRecorded) {
-  ASSERT_TRUE(links_->Selection().ChooseSerialPort(LinkDirection::kSource, pty_.SlavePath()));
-  links_->LoadSelection();  // as at the next start: the stored choice
+  // Record > Serial...: the device typed into the dialog's free entry. The
+  // choice is stored and, nothing running yet, the recording starts at once.
+  QTimer::singleShot(0, [this] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("portEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(pty_.SlavePath()));
+    dialog->accept();
+  });
+  frame_->Action(cmd::kRecordSerial)->trigger();
+  EXPECT_EQ(app_.settings().StoredText(SettingId::kSourceSerialPort), pty_.SlavePath());
   QAction* record = frame_->Action(cmd::kRecordFrom);
   EXPECT_EQ(record->text().toStdString(), "Record &from " + pty_.SlavePath());
-  ASSERT_TRUE(record->isEnabled());
-  record->trigger();
   ASSERT_TRUE(links_->SourceActive());
+  EXPECT_TRUE(record->isChecked());
   EXPECT_EQ(frame_->KindOfView(), ViewKind::kTrackMap);
   EXPECT_EQ(frame_->KindOfEngine(), 2);
   EXPECT_EQ(frame_->windowTitle().toStdString(), "Track Recording");
@@ -143,6 +158,36 @@ TEST_F(LiveLinksTest, APulledReceiverIsReportedAndTheFileKeepsWhatArrived) {
             std::string::npos);
   // The demo's port was not stored as the source.
   EXPECT_FALSE(app_.settings().StoredText(SettingId::kSourceSerialPort).has_value());
+}
+
+TEST_F(LiveLinksTest, TheBuiltInGpsIsGpsdAndFeedsTheLiveTrack) {
+  if (!test::GpsdProcess::Installed()) GTEST_SKIP() << "gpsd is not installed";
+  const test::GpsdProcess gpsd(pty_.SlavePath(), (folder_ / "gpsd.sock").string());
+  ASSERT_TRUE(gpsd.WaitUntilListening()) << "gpsd did not come up";
+  // The machine publishes gpsd as its GPS; with no choice stored, it is the source.
+  store_.WriteDword(SettingsHive::kLocalMachine, kGpsIntermediateDriverKey, "IsEnabled", 1);
+  store_.WriteText(SettingsHive::kLocalMachine, kGpsMultiplexerKey, "DriverInterface",
+                   gpsd.Address());
+  links_->LoadSelection();
+  EXPECT_TRUE(frame_->Action(cmd::kBuiltInGps)->isChecked());
+  EXPECT_EQ(frame_->Action(cmd::kRecordFrom)->text().toStdString(), "Record &from built-in GPS");
+  frame_->RunCommand(cmd::kRecordFrom);
+  ASSERT_TRUE(links_->SourceActive());
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < 600 && app_.navigator().Recording().PointCount() < 10; ++i) {
+    for (const std::string& line : test::DriveEpoch(i)) {
+      ASSERT_TRUE(test::WriteAll(pty_.Master(), line, deadline));
+    }
+    // Paced like a fast receiver, so gpsd takes every line as it comes.
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (Clock::now() > deadline) break;
+  }
+  EXPECT_GE(app_.navigator().Recording().PointCount(), 10);
+  prompter_.Script(PromptAnswer::kNo);
+  frame_->RunCommand(cmd::kRecordFrom);
+  EXPECT_FALSE(links_->SourceActive());
+  EXPECT_TRUE(TrackFiles().empty());  // No: the file is deleted
 }
 
 TEST_F(LiveLinksTest, PlaybackSendsABurstASecondWithGsvEveryFifth) {
