@@ -170,7 +170,12 @@ int main(int argc, char** argv) {
                                 QStringLiteral("Wait this long before the screenshot (a demo "
                                                "drive moving on)."),
                                 QStringLiteral("SECONDS"));
-  parser.addOptions({screenshot, size, command, demo, wait});
+  const QCommandLineOption demoPace(
+      QStringLiteral("demo-pace"),
+      QStringLiteral("Seconds between the demo's fixes (default 1; 0 feeds as fast as the "
+                     "terminal takes it, for measurements)."),
+      QStringLiteral("SECONDS"), QStringLiteral("1"));
+  parser.addOptions({screenshot, size, command, demo, wait, demoPace});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                QStringLiteral("[FILE]"));
   parser.process(application);
@@ -222,7 +227,7 @@ int main(int argc, char** argv) {
                                               QStringLiteral("/sample-drive.nmea")
                                         : QDir::current().absoluteFilePath(files[0]);
     int error = 0;
-    if (!feeder.Start(log.toStdString(), error)) {
+    if (!feeder.Start(log.toStdString(), error, parser.value(demoPace).toDouble())) {
       orv::ReportSystemError(prompter, orv::kCreateFileOperation, log.toStdString(), error);
     } else {
       links.RecordFromUnstoredPort(feeder.PortPath());
