@@ -114,19 +114,30 @@ bool MarkPositionSession::Store(std::string_view description) {
     if (kept && selected_route_ >= 0) database_.AddWaypointToRoute(selected_route_, kept->Name());
   }
 
-  if (!source_route_.empty()) {
+  if (!DropEmptySourceRoute()) {
     const int index = database_.FindRoute(source_route_);
-    const std::optional<Route> route = database_.RouteAt(index);
-    if (route && route->Size() == 0) {
-      database_.RemoveRouteAt(index);
-      StepStartNumber(settings_, kRouteNamingKey, false);
-    } else if (route) {
-      database_.SetLastUsedRoute(index, true);
-    }
+    if (index >= 0) database_.SetLastUsedRoute(index, true);
   }
   StepStartNumber(settings_, kWaypointNamingKey, true);
   Close();
   return stored;
+}
+
+void MarkPositionSession::Cancel() {
+  if (closed_) return;
+  // A cancelled mark leaves nothing behind, not even the route made for it.
+  DropEmptySourceRoute();
+  Close();
+}
+
+bool MarkPositionSession::DropEmptySourceRoute() {
+  if (source_route_.empty()) return false;
+  const int index = database_.FindRoute(source_route_);
+  const std::optional<Route> route = database_.RouteAt(index);
+  if (!route || route->Size() != 0) return false;
+  database_.RemoveRouteAt(index);
+  StepStartNumber(settings_, kRouteNamingKey, false);
+  return true;
 }
 
 void MarkPositionSession::Close() {

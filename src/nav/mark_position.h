@@ -59,11 +59,15 @@ class MarkPositionSession {
   // OK: stores the waypoint with the given description (the mark time, formatted by the
   // caller) and closes the session. True when the waypoint was stored.
   bool Store(std::string_view description);
-  // Cancel: closes without storing.
-  void Cancel() { Close(); }
+  // Cancel: closes without storing; the source route made for this mark goes again
+  // while it is still empty.
+  void Cancel();
 
  private:
   void FirstFill();
+  // Removes the source route made at the first fill while it is empty (and takes its
+  // number back); true when it did.
+  bool DropEmptySourceRoute();
   void Close();
 
   NavigationDatabase& database_;

@@ -94,6 +94,17 @@ TEST_F(MarkPositionTest, OkWithoutRouteLeavesNoEmptySourceRoute) {
   EXPECT_EQ(Read(kGeneralSettingsKey, kAveragingValue), 1u);
 }
 
+TEST_F(MarkPositionTest, CancelLeavesNoEmptySourceRouteEither) {
+  MarkPositionSession session(database_, &settings_, kPort);
+  session.Update(kSpot);
+  ASSERT_EQ(database_.RouteCount(), 1);
+  session.Cancel();
+  EXPECT_EQ(database_.RouteCount(), 0);
+  EXPECT_EQ(database_.WaypointCount(), 0);
+  EXPECT_EQ(Read(kRouteNamingKey, kStartNumberValue), 3u);
+  EXPECT_EQ(Read(kWaypointNamingKey, kStartNumberValue), 7u);
+}
+
 TEST_F(MarkPositionTest, AddedToTheSourceRouteKeepsIt) {
   MarkPositionSession session(database_, &settings_, kPort);
   session.Update(kSpot);
