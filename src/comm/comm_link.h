@@ -74,6 +74,7 @@ class CommLink {
   }
   // While set, bursts come from the navigator's sentence engine.
   void SetPlayEvent(bool set) { playback_.SetPlayEvent(set); }
+  bool PlayEvent() const { return playback_.PlayEvent(); }
   // Hands a route to the sending thread, which sends it between bursts.
   // The future tells whether every sentence was written; false at once
   // when the link is not sending playback.

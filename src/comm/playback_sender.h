@@ -47,6 +47,7 @@ class PlaybackSender {
   void SetPointSource(std::function<TrackPoint()> source);
   // While set, bursts come from the navigator's sentence engine.
   void SetPlayEvent(bool set) { playEvent_.store(set); }
+  bool PlayEvent() const { return playEvent_.load(); }
 
   // Route requests are taken from Open until Run has ended or Close is
   // called; Open also starts the burst count afresh. The link opens before

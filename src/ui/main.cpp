@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "ui/frame/application.h"
 #include "ui/frame/live_links.h"
 #include "ui/frame/main_frame.h"
+#include "ui/frame/navigation_commands.h"
 #include "ui/qt_platform/demo_feeder.h"
 #include "ui/qt_platform/qt_prompter.h"
 #include "ui/views/drive_canvas.h"
@@ -194,8 +196,12 @@ int main(int argc, char** argv) {
   orv::ui::InstallCanvasAccessibility();
   orv::ui::CMainFrame frame(app);
   prompter.SetOwner(&frame);
+  // From the close on, a worker that asks gets its default answer: the GUI
+  // thread is about to wait for the workers and must not wait on their boxes.
+  frame.AddCloseHook([&prompter] { prompter.SetClosing(true); });
   orv::BluezBluetoothDiscovery bluetooth;
   orv::ui::LiveLinks links(app, frame, bluetooth);
+  orv::ui::NavigationCommands navigation(app, frame, links);
   std::unique_ptr<StartupTiming> timing;
   if (qEnvironmentVariableIntValue("ORVELLE_TIMING") == 1) {
     timing = std::make_unique<StartupTiming>(*frame.Canvas(), app.trackReader(), sinceStart);
@@ -235,32 +241,40 @@ int main(int argc, char** argv) {
   } else if (!files.isEmpty()) {
     frame.OpenPath(QDir::current().absoluteFilePath(files[0]).toStdString());
   }
-  for (const QString& id : parser.values(command)) {
-    bool ok = false;
-    const int value = id.toInt(&ok);
-    if (!ok || !frame.RunCommand(value)) {
-      std::fprintf(stderr, "orvelle: no command %s\n", id.toLocal8Bit().constData());
-    }
-  }
-
   if (takingScreenshot) {
     const QString out = parser.value(screenshot);
     QElapsedTimer waited;
     waited.start();
     const qint64 waitMs = static_cast<qint64>(parser.value(wait).toDouble() * 1000.0);
     auto* poll = new QTimer(&frame);
-    QObject::connect(poll, &QTimer::timeout, &frame, [&, poll, waited, waitMs] {
+    QObject::connect(poll, &QTimer::timeout, &frame, [&, out, poll, waited, waitMs] {
       if (app.trackReader().IsBusy() || app.databaseFile().IsLoading()) return;
       if (waited.elapsed() < waitMs) return;
       poll->stop();
       frame.Refresh();
-      const bool saved = frame.Screenshot(shotSize).save(out);
+      // A dialog a command opened is what the picture shows.
+      QWidget* dialog = QApplication::activeModalWidget();
+      const bool saved =
+          dialog != nullptr ? dialog->grab().save(out) : frame.Screenshot(shotSize).save(out);
       std::fprintf(saved ? stdout : stderr, saved ? "%s\n" : "orvelle: cannot write %s\n",
                    out.toLocal8Bit().constData());
+      if (auto* box = qobject_cast<QDialog*>(dialog)) box->reject();
       frame.close();
       QCoreApplication::exit(saved ? 0 : 1);
     });
     poll->start(50);
   }
+  // Posted, so that a command opening a dialog runs inside the event loop and
+  // the screenshot's timer still fires while the dialog is up.
+  const QStringList commands = parser.values(command);
+  QTimer::singleShot(0, &frame, [&frame, commands] {
+    for (const QString& id : commands) {
+      bool ok = false;
+      const int value = id.toInt(&ok);
+      if (!ok || !frame.RunCommand(value)) {
+        std::fprintf(stderr, "orvelle: no command %s\n", id.toLocal8Bit().constData());
+      }
+    }
+  });
   return application.exec();
 }

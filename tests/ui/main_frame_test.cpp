@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -112,7 +113,7 @@ TEST_F(FrameTest, EveryMenuItemCarriesItsIdAndOnlyLaterDialogsAreDisabled) {
                        cmd::kAbout, cmd::kHelpContents, 32775, 32899}) {
     EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
   }
-  for (const int id : {cmd::kRescue, cmd::kOptions, cmd::kRecordFrom, cmd::kWaypointList}) {
+  for (const int id : {cmd::kRescue, cmd::kOptions, cmd::kRecordFrom}) {
     EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
   }
 }
@@ -177,8 +178,12 @@ TEST_F(FrameTest, FieldAndNightModeCommandsStoreTheirValues) {
   const QImage night = Frame().Screenshot(QSize(800, 480));
   EXPECT_EQ(night.pixelColor(2, 2), Theme(true, 1).Colors().background);
   EXPECT_LT(night.pixelColor(790, 470).lightness(), 60);
+  // So do the dialogs and boxes opened over it, until day comes back.
+  EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 40);
+  EXPECT_LT(QApplication::palette().color(QPalette::Base).lightness(), 40);
   Trigger(cmd::kNightMode);
   EXPECT_EQ(Stored(SettingId::kNightMode), 0u);
+  EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 150);
   EXPECT_EQ(Frame().Screenshot(QSize(800, 480)).pixelColor(2, 2),
             Theme(false, 1).Colors().background);
 }

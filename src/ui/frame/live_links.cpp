@@ -2,9 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <chrono>
+#include <future>
 
 #include "app/playback_control.h"
+#include "comm/bluetooth_address.h"
+#include "comm/route_transfer.h"
 #include "platform/prompter.h"
 #include "ui/dialogs/comm/select_bluetooth_channel_dlg.h"
 #include "ui/dialogs/comm/select_bluetooth_device_dlg.h"
@@ -297,6 +302,48 @@ void LiveLinks::StopAll() {
   if (SourceActive()) StopRecording();
   serialDestination_.Stop();
   bluetoothDestination_.Stop();
+}
+
+// --- The lists' Play and Upload ------------------------------------------------------------
+
+bool LiveLinks::PlayEventSet() const {
+  return (serialDestination_.IsActive() && serialDestination_.PlayEvent()) ||
+         (bluetoothDestination_.IsActive() && bluetoothDestination_.PlayEvent());
+}
+
+void LiveLinks::SetPlayEvent(bool on) {
+  if (serialDestination_.IsActive()) serialDestination_.SetPlayEvent(on);
+  if (bluetoothDestination_.IsActive()) bluetoothDestination_.SetPlayEvent(on);
+}
+
+bool LiveLinks::UploadRoute(int routeIndex) {
+  std::optional<RouteTransfer> transfer = RouteTransferFor(app_.database(), routeIndex);
+  if (!transfer) return false;
+  CommLink* link = serialDestination_.IsActive()      ? static_cast<CommLink*>(&serialDestination_)
+                   : bluetoothDestination_.IsActive() ? &bluetoothDestination_
+                                                      : nullptr;
+  if (link == nullptr) return false;
+  // The sender pauses 250 ms after each WPL and RTE sentence and may be in the
+  // middle of a burst: a generous allowance per waypoint over a fixed start.
+  const qint64 timeoutMs = 5000 + 1000 * static_cast<qint64>(transfer->waypoints.size() + 1);
+  std::future<bool> done = link->RequestRouteTransfer(std::move(*transfer));
+  QElapsedTimer elapsed;
+  elapsed.start();
+  // The list stays modal over the window; the window keeps drawing meanwhile.
+  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (elapsed.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  return done.get();
+}
+
+std::optional<std::string> LiveLinks::LiveSourceName() const {
+  if (bluetoothSource_.IsActive()) {
+    const BluetoothDeviceEntry device = bluetoothSource_.Device();
+    return device.name.empty() ? BluetoothAddressText(device.address) : device.name;
+  }
+  if (serialSource_.IsActive()) return serialSource_.PortName();
+  return std::nullopt;
 }
 
 void LiveLinks::SyncMenu() {

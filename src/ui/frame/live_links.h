@@ -40,6 +40,17 @@ class LiveLinks {
   // Stops every link, a recording asking whether to keep its file.
   void StopAll();
 
+  // The Play command of the lists: the play event of the active destinations.
+  bool PlayEventSet() const;
+  void SetPlayEvent(bool on);
+  // Upload (NMEA): the route's WPL and RTE sentences through the active
+  // destination, waited for with the window kept alive; false when nothing
+  // is sending or the transfer did not finish in time.
+  bool UploadRoute(int routeIndex);
+  // The name the active live source goes by (its port, or the Bluetooth
+  // device), the Bluetooth source first; nothing while none records.
+  std::optional<std::string> LiveSourceName() const;
+
   LinkSelection& Selection() { return selection_; }
   SerialLink& SerialSource() { return serialSource_; }
   SerialLink& SerialDestination() { return serialDestination_; }

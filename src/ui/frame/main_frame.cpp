@@ -136,7 +136,8 @@ int CMainFrame::ScreenScale() {
 CMainFrame::CMainFrame(Application& app, int scale)
     : app_(app),
       scale_(scale > 0 ? scale : ScreenScale()),
-      keepAwake_(std::make_unique<KeepAwake>()) {
+      keepAwake_(std::make_unique<KeepAwake>()),
+      dayWidgetPalette_(QApplication::palette()) {
   setObjectName(QStringLiteral("OrvelleRecorder7"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildMainMenu(*menuBar(), *this);
@@ -173,6 +174,7 @@ CMainFrame::CMainFrame(Application& app, int scale)
 }
 
 CMainFrame::~CMainFrame() {
+  if (night_) QApplication::setPalette(dayWidgetPalette_);
   app_.trackReader().Close();
   app_.trackReader().SetFinishedHandler({});
 }
@@ -286,6 +288,12 @@ void CMainFrame::SelectDrivingField(int id) {
 void CMainFrame::ToggleNightMode() {
   night_ = !night_;
   app_.settings().WriteDword(SettingId::kNightMode, night_ ? 1 : 0);
+  ApplyWidgetPalette();
+}
+
+void CMainFrame::ApplyWidgetPalette() {
+  // The dialogs and boxes over the driving views dim with them.
+  QApplication::setPalette(night_ ? CurrentTheme().NightWidgetPalette() : dayWidgetPalette_);
 }
 
 void CMainFrame::SelectPane(int id) {
@@ -326,6 +334,7 @@ void CMainFrame::OpenPath(const std::string& path) {
     const ImportReport report = importer.ImportKml(path);
     if (report.Ok()) QApplication::beep();  // the short vibration of an import
     if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
+    if (report.Ok()) PostListCommand(cmd::kRouteList);
   }
   UpdateCaption();
   SyncMenuChecks();
@@ -339,6 +348,18 @@ void CMainFrame::OnTrackLoadFinished() {
   QApplication::beep();
   UpdateCaption();
   canvas_->update();
+  // Waypoints or routes found in the file are shown at once.
+  const TrackLoadOutcome outcome = app_.trackReader().LastOutcome();
+  if (outcome.OpensWaypointList()) PostListCommand(cmd::kWaypointList);
+  if (outcome.OpensRouteList()) PostListCommand(cmd::kRouteList);
+}
+
+void CMainFrame::PostListCommand(int id) {
+  // Only over the window the user is looking at, never over another program
+  // or a dialog of this one.
+  QTimer::singleShot(0, this, [this, id] {
+    if (isActiveWindow() && QApplication::activeModalWidget() == nullptr) RunCommand(id);
+  });
 }
 
 void CMainFrame::SaveAsCommand() {
@@ -433,6 +454,7 @@ void CMainFrame::ApplyStartupSettings() {
   guidance.follow_route = stored.automaticallyFollowTheRoute;
   app_.guidance().SetSettings(guidance);
   night_ = stored.nightMode;
+  ApplyWidgetPalette();
   const std::optional<std::string> folder =
       app_.settingsStore().ReadText(SettingsHive::kCurrentUser, kWindowKey, "OpenFolder");
   if (folder) lastFolder_ = *folder;

@@ -117,6 +117,7 @@ class CMainFrame : public QMainWindow {
   void SelectNavigationField(int id);
   void SelectDrivingField(int id);
   void ToggleNightMode();
+  void ApplyWidgetPalette();
   void SelectPane(int id);
   void SelectOrientation(int id);
   void OpenFileCommand();
@@ -132,6 +133,8 @@ class CMainFrame : public QMainWindow {
   void SyncMenuChecks();
   void UpdateGuidance();
   void OnTrackLoadFinished();
+  // Opens a list window after a load, as its menu item would.
+  void PostListCommand(int id);
   void StoreWindowSize();
 
   // Render into any painter: the canvas, screenshots and tests.
@@ -180,7 +183,8 @@ class CMainFrame : public QMainWindow {
   LiveState live_;
   std::vector<std::function<void()>> menuSyncs_;
   std::vector<std::function<void()>> closeHooks_;
-  QTimer recordTimer_;  // timer 6: keep awake while recording
+  QTimer recordTimer_;         // timer 6: keep awake while recording
+  QPalette dayWidgetPalette_;  // the desktop's, taken when the window is made
 };
 
 }  // namespace orv::ui

@@ -56,6 +56,36 @@ Theme::Theme(bool night, int scale)
       scale_(scale < 1 ? 1 : scale),
       palette_(night ? NightPalette() : DayPalette()) {}
 
+QPalette Theme::NightWidgetPalette() const {
+  const Palette night = NightPalette();
+  QPalette widgets;
+  widgets.setColor(QPalette::Window, night.panelBackground);
+  widgets.setColor(QPalette::WindowText, night.text);
+  widgets.setColor(QPalette::Base, night.background);
+  widgets.setColor(QPalette::AlternateBase, night.panelBackground);
+  widgets.setColor(QPalette::Text, night.text);
+  widgets.setColor(QPalette::PlaceholderText, night.dimText);
+  widgets.setColor(QPalette::Button, QColor(36, 32, 24));
+  widgets.setColor(QPalette::ButtonText, night.text);
+  widgets.setColor(QPalette::BrightText, night.warning);
+  widgets.setColor(QPalette::Highlight, QColor(120, 80, 20));
+  widgets.setColor(QPalette::HighlightedText, night.text);
+  widgets.setColor(QPalette::ToolTipBase, night.panelBackground);
+  widgets.setColor(QPalette::ToolTipText, night.text);
+  widgets.setColor(QPalette::Link, night.accent);
+  widgets.setColor(QPalette::Light, QColor(70, 60, 45));
+  widgets.setColor(QPalette::Midlight, QColor(50, 44, 33));
+  widgets.setColor(QPalette::Mid, night.grid);
+  widgets.setColor(QPalette::Dark, QColor(10, 9, 7));
+  widgets.setColor(QPalette::Shadow, QColor(0, 0, 0));
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    widgets.setColor(QPalette::Disabled, role, QColor(90, 78, 58));
+  }
+  widgets.setColor(QPalette::Disabled, QPalette::Button, QColor(24, 21, 16));
+  return widgets;
+}
+
 QFont Theme::LabelFont() const {
   return Tahoma(15 * scale_, false);
 }

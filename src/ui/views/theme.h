@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPalette>
 #include <QPen>
 
 #include "ui/views/image_ids.h"
@@ -45,6 +46,11 @@ class Theme {
   QFont LargeValueFont() const;         // the user-selectable field and BRG/DST, bold
   QFont SmallFont() const;              // tabs and unit names, bold
   QFont SignFont(int pixelSize) const;  // the speed-limit number, bold
+
+  // The colours of dialogs, menus and message boxes at night: the drawn
+  // views' palette carried over to the widgets. By day the widgets keep the
+  // desktop's own palette, so this is only for night.
+  QPalette NightWidgetPalette() const;
 
   // Solid grey, width 10 (times the scale), RGB(192,192,192).
   QPen RoutePen() const;

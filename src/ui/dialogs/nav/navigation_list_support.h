@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings_model.h"
+#include "nav/route_waypoint_rows.h"
+
+class QAbstractItemModel;
+class QAction;
+class QDialogButtonBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTableView;
+class QVBoxLayout;
+
+namespace orv::ui {
+
+class Application;
+
+// What the list windows need from the rest of the program. Every member may
+// be empty: the command it serves is then disabled or does nothing more.
+struct NavigationListHooks {
+  // Switches the main window to its Route Guidance view (Go To, Go Along).
+  std::function<void()> showGuidance;
+  // Sends the route's WPL and RTE sentences to the destination; false when
+  // the transfer did not finish in time.
+  std::function<bool(int routeIndex)> upload;
+  // Whether a destination link is sending.
+  std::function<bool()> destinationActive;
+  // Whether the play event of an active destination is set (Play's check mark).
+  std::function<bool()> playing;
+  // Sets (true) or clears (false) the play event of every active destination.
+  std::function<void(bool on)> play;
+  // Opens the Nearest Waypoints window over the waypoints of a route; count
+  // 10, 20, 30, 40, 50, 100, or -1 for all.
+  std::function<void(int routeIndex, int count)> showNearest;
+};
+
+// The result a list window closes with after Go To or Go Along set a target:
+// the main window shows guidance now, so the windows over it step aside.
+inline constexpr int kGuidanceShownResult = 2;
+
+inline QString ToQt(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string FromQt(const QString& text) {
+  return text.toUtf8().toStdString();
+}
+
+// "action_" + the command text without '&' and dots, blanks as '_':
+// "Save (NMEA)..." gives "action_Save_(NMEA)".
+QString CommandObjectName(std::string_view text);
+
+// The distance unit the user chose for the lists' leg figures.
+LegDistanceUnit UserLegUnit(const SettingsModel& settings);
+
+// The frame shared by the three list windows: the menu bar with the
+// window's "&Menu", optional header lines, the table, the status line and
+// the button row. Column widths come from the settings on opening and go
+// back to them whenever the window closes.
+class CNavigationListWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The menu holding the window's commands in their order.
+  QMenu* CommandMenu() const { return menu_; }
+  QTableView* Table() const { return table_; }
+  // The selected row, or -1.
+  int SelectedRow() const;
+  void SelectRow(int row);
+  QString StatusText() const;
+
+  void done(int result) override;
+
+ protected:
+  CNavigationListWindow(Application& app, NavigationListHooks hooks, int scale, QWidget* parent);
+
+  // Builds the window around `model`; `widthIds` name the stored width of
+  // each column in order; `buttons` are the buttons of the bottom row.
+  void BuildWindow(QAbstractItemModel* model, const QString& tableName,
+                   std::vector<SettingId> widthIds, int buttons);
+  // A label line above the table (the header lines of Route Waypoints).
+  QLabel* AddHeaderLine(const QString& objectName);
+  // A menu command, also offered by tap-and-hold on the table.
+  QAction* AddCommand(std::string_view text, std::function<void()> run);
+  QAction* AddCommand(QMenu* menu, std::string_view text, std::function<void()> run);
+  void SetStatusText(std::string_view text);
+  QDialogButtonBox* Buttons() const { return buttons_; }
+  // Called on every selection change, after each command and before the
+  // menu opens: enables the commands that fit the selection.
+  virtual void UpdateCommands() {}
+  // Runs a command of the window, then brings the list and the commands up
+  // to date (the command may have asked questions and changed anything).
+  void RunCommand(const std::function<void()>& command);
+  virtual void ReloadList() {}
+
+  // Go To for a waypoint of the database: toggles the target; true when the
+  // window closed because guidance is shown now.
+  bool GoToWaypoint(int waypointIndex);
+  // Go Along for a route.
+  bool GoAlongRoute(int routeIndex);
+  // Play: the toggle of the destinations' play event; enabled only while a
+  // destination is active and the target is a waypoint.
+  void SyncPlayAction(QAction* action) const;
+  void TogglePlay();
+
+  Application& app_;
+  NavigationListHooks hooks_;
+  int scale_;
+  int rowHeight_;
+
+ private:
+  void StoreColumnWidths();
+
+  QVBoxLayout* layout_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QTableView* table_ = nullptr;
+  QLabel* status_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
+  std::vector<SettingId> widthIds_;
+  int headerLines_ = 0;
+};
+
+// The waypoint commands that every list showing waypoints offers. Each
+// opens its dialog over `parent` and hands the result to the database;
+// true when something changed.
+// Edit...: the Rename dialog with name and coordinates; the chosen
+// coordinate style is stored after OK.
+bool EditWaypointCommand(Application& app, int waypointIndex, int scale, QWidget* parent);
+// Description...: the Waypoint Description window.
+bool DescribeWaypointCommand(Application& app, int waypointIndex, int scale, QWidget* parent);
+
+}  // namespace orv::ui
