@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "app/track.h"
+#include "ui/qt_platform/vector_state.h"
 #include "ui/views/altitude_view.h"
 #include "ui/views/theme.h"
 #include "ui/views/track_map_view.h"
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
   // Fonts and painting need an application object, not a screen.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
+  orv::ui::ClearUpperVectorState();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -28,6 +28,7 @@
 #include "ui/frame/navigation_commands.h"
 #include "ui/qt_platform/demo_feeder.h"
 #include "ui/qt_platform/qt_prompter.h"
+#include "ui/qt_platform/vector_state.h"
 #include "ui/views/drive_canvas.h"
 #include "vserial/host_service_registry.h"
 
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   }
   QApplication application(argc, argv);
+  orv::ui::ClearUpperVectorState();
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setApplicationVersion(QStringLiteral("7.9.85"));
 

@@ -26,6 +26,7 @@
 #include "ui/dialogs/nav/man_overboard.h"
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
+#include "ui/qt_platform/vector_state.h"
 
 namespace orv::ui {
 namespace {
@@ -318,6 +319,7 @@ void CNearestWaypointsDlg::Refresh() {
   // A route deleted meanwhile lists nothing, rather than every waypoint.
   if (!routeName_ || routeIndex >= 0) {
     const std::optional<TrackPoint> point = currentPoint_ ? currentPoint_() : std::nullopt;
+    ClearUpperVectorState();
     rows = NearestRowsFor(app_.database(), NearestFixOf(point), requested_, routeIndex,
                           UnitsOf(app_.settings().Int(SettingId::kDistanceUnits)));
   }
