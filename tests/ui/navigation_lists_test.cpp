@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -19,9 +20,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings_model.h"
+#include "comm/pty_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
@@ -682,6 +685,30 @@ TEST_F(NavigationListsTest, AHugeListOpensWithoutReadingEveryRow) {
   EXPECT_TRUE(list.Model().Reload());
   EXPECT_EQ(list.Model().rowCount(), kCount - 1);
   EXPECT_EQ(Saved().waypoints.size(), static_cast<size_t>(kCount - 1));
+}
+
+TEST_F(NavigationListsTest, AnOpenListFollowsRecordsAWorkerAdds) {
+  AddWaypoints({{"A", At(1, 1)}});
+  AddRoute("R", {"A"});
+  CWaypointListDlg waypoints(app_, {}, 1);
+  CRouteListDlg routes(app_, {}, 1);
+  waypoints.show();
+  routes.show();
+  // A receiver's WPL and RTE arrive on its own thread while the lists are open.
+  std::thread receiver([this] {
+    Db().TakeSentence(test::Checksummed("GPWPL,4807.0380,N,01131.0000,E,BRAVO"), "/dev/ttyUSB0");
+    Db().TakeSentence(test::Checksummed("GPRTE,1,1,C,TOUR,A,BRAVO"), "/dev/ttyUSB0");
+  });
+  receiver.join();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((waypoints.Model().rowCount() < 2 || routes.Model().rowCount() < 2) &&
+         std::chrono::steady_clock::now() < end) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_EQ(waypoints.Model().rowCount(), 2);
+  EXPECT_EQ(Cell(Table(waypoints, "waypointTable"), 1, 0), "BRAVO");
+  EXPECT_EQ(routes.Model().rowCount(), 2);
+  EXPECT_EQ(Cell(Table(routes, "routeTable"), 1, 0), "TOUR");
 }
 
 }  // namespace

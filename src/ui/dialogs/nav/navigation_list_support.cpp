@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdint>
@@ -108,6 +109,14 @@ void CNavigationListWindow::BuildWindow(QAbstractItemModel* model, const QString
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+  // Records a worker adds while the window is open (the loader, an import, a
+  // receiver's WPL and RTE) show up within a second; so does a destination
+  // that stopped, in Play's state.
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this] { FollowDatabase(); });
+  watch->start(kFollowPeriodMs);
+  seen_ = DatabaseStamp();
+
   layout_->addWidget(table_, 1);
   layout_->addWidget(status_);
   layout_->addWidget(buttons_);
@@ -136,8 +145,29 @@ QAction* CNavigationListWindow::AddCommand(QMenu* menu, std::string_view text,
 }
 
 void CNavigationListWindow::RunCommand(const std::function<void()>& command) {
+  // The questions of a command run their own event loop; the watch waits.
+  inCommand_ = true;
   command();
+  inCommand_ = false;
   ReloadList();
+  UpdateCommands();
+  seen_ = DatabaseStamp();
+}
+
+std::array<std::uint64_t, 3> CNavigationListWindow::DatabaseStamp() const {
+  const NavigationDatabase& database = app_.database();
+  // The file's records arrive without moving the change count: the counts too.
+  return {database.ChangeCount(), static_cast<std::uint64_t>(database.WaypointCount()),
+          static_cast<std::uint64_t>(database.RouteCount())};
+}
+
+void CNavigationListWindow::FollowDatabase() {
+  if (inCommand_) return;
+  const std::array<std::uint64_t, 3> now = DatabaseStamp();
+  if (now != seen_) {
+    seen_ = now;
+    ReloadList();
+  }
   UpdateCommands();
 }
 

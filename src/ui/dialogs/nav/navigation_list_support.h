@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -118,7 +120,13 @@ class CNavigationListWindow : public QDialog {
   int rowHeight_;
 
  private:
+  static constexpr int kFollowPeriodMs = 1000;
+
   void StoreColumnWidths();
+  // What tells that the database changed: its change count and record counts.
+  std::array<std::uint64_t, 3> DatabaseStamp() const;
+  // The watch timer: reloads the list when the database changed meanwhile.
+  void FollowDatabase();
 
   QVBoxLayout* layout_ = nullptr;
   QMenuBar* menuBar_ = nullptr;
@@ -128,6 +136,8 @@ class CNavigationListWindow : public QDialog {
   QDialogButtonBox* buttons_ = nullptr;
   std::vector<SettingId> widthIds_;
   int headerLines_ = 0;
+  std::array<std::uint64_t, 3> seen_{};
+  bool inCommand_ = false;
 };
 
 // The waypoint commands that every list showing waypoints offers. Each
