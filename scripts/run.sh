@@ -45,3 +45,26 @@ QT_FONT_DPI=192 shoot track-map-scale2 1920x1080
 # The demo drive after twenty seconds, recording live.
 ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive 800x480
 ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive-night 800x480 32898
+# The waypoint windows over the sample places, opened from the menu: the
+# places are imported first into the same private home.
+shoot_places() {  # NAME COMMAND...
+  local name=$1
+  shift
+  local args=()
+  for id in "$@"; do args+=(--command "$id"); done
+  local home
+  home=$(mktemp -d)
+  for step in import window; do
+    local extra=()
+    local file=samples/sample-places.kml
+    [ "$step" = window ] && extra=("${args[@]}") && file=$drive
+    HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" ORVELLE_UNATTENDED=1 \
+      xvfb-run -a -s "-screen 0 1920x1200x24" \
+      "$program" --size 800x480 "${extra[@]}" --screenshot "$out/$name.png" "$file" \
+      >/dev/null 2>&1
+  done
+  rm -rf "$home"
+  echo "$out/$name.png"
+}
+shoot_places route-waypoints 32837
+shoot_places nearest-night 32898 32829 32880

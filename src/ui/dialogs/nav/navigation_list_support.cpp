@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,6 +85,8 @@ void CNavigationListWindow::BuildWindow(QAbstractItemModel* model, const QString
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setHighlightSections(false);
+  // A header wider than its column shows its beginning, not a middle piece.
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
   const int dpi = logicalDpiX();
   for (size_t column = 0; column < widthIds_.size(); ++column) {
@@ -120,7 +124,18 @@ void CNavigationListWindow::BuildWindow(QAbstractItemModel* model, const QString
   layout_->addWidget(table_, 1);
   layout_->addWidget(status_);
   layout_->addWidget(buttons_);
-  resize(kWindowWidth * scale_, kWindowHeight * scale_);
+  // Wide enough for every column as stored, where the screen allows.
+  int columns = 0;
+  for (size_t column = 0; column < widthIds_.size(); ++column) {
+    columns += table_->columnWidth(static_cast<int>(column));
+  }
+  const QMargins margins = layout_->contentsMargins();
+  const int needed = columns + 2 * table_->frameWidth() +
+                     table_->verticalScrollBar()->sizeHint().width() + margins.left() +
+                     margins.right();
+  const QScreen* screen = this->screen();
+  const int available = screen != nullptr ? screen->availableGeometry().width() : needed;
+  resize(std::max(kWindowWidth * scale_, std::min(needed, available)), kWindowHeight * scale_);
 }
 
 QLabel* CNavigationListWindow::AddHeaderLine(const QString& objectName) {

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +68,19 @@ QIcon ArrowIcon(const QColor& color, bool up, int scale) {
 DistanceUnits UnitsOf(std::int32_t value) {
   return value >= 1 && value <= 3 ? static_cast<DistanceUnits>(value) : kDefaultDistanceUnits;
 }
+
+// A bearing too wide for its column keeps its figure: "Behind - 229.3Â°" gives
+// up its beginning, which the row's arrow and colour tell already.
+class FigureKeepingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideLeft;
+  }
+};
 
 }  // namespace
 
@@ -134,7 +148,9 @@ QVariant NearestWaypointTableModel::data(const QModelIndex& index, int role) con
 
 QVariant NearestWaypointTableModel::headerData(int section, Qt::Orientation orientation,
                                                int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    return {};
+  }
   switch (section) {
     case kNameColumn:
       return QStringLiteral("Waypoint name");
@@ -200,6 +216,9 @@ CNearestWaypointsDlg::CNearestWaypointsDlg(Application& app, CurrentPoint curren
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("nearestTable"));
   table_->setModel(model_);
+  table_->setWordWrap(false);
+  table_->setItemDelegateForColumn(NearestWaypointTableModel::kBearingColumn,
+                                   new FigureKeepingDelegate(table_));
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,6 +240,8 @@ CNearestWaypointsDlg::CNearestWaypointsDlg(Application& app, CurrentPoint curren
   rows->setDefaultSectionSize(std::max(rowHeight, rows->defaultSectionSize()));
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setHighlightSections(false);
+  // A header wider than its column shows its beginning, not a middle piece.
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   const int dpi = logicalDpiX();
   int tableWidth = table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
   for (int column = 0; column < NearestWaypointTableModel::kColumnCount; ++column) {

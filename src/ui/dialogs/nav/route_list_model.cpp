@@ -9,7 +9,9 @@ namespace orv::ui {
 namespace {
 
 QVariant HeaderOf(NavigationList list, int section, Qt::Orientation orientation, int role) {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    return {};
+  }
   const auto columns = ListColumns(list);
   if (section < 0 || static_cast<size_t>(section) >= columns.size()) return {};
   return ToQt(columns[static_cast<size_t>(section)].header);

@@ -65,7 +65,9 @@ QVariant WaypointListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant WaypointListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+    return {};
+  }
   const auto columns = ListColumns(NavigationList::kWaypointList);
   if (section < 0 || static_cast<size_t>(section) >= columns.size()) return {};
   return ToQt(columns[static_cast<size_t>(section)].header);
