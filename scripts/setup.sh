@@ -8,6 +8,9 @@ packages=(
   python3
   # peers the tests and benchmarks run against; not linked into the program
   gpsd gpsd-clients gpsd-tools gpsbabel unzip locales xvfb xauth fonts-dejavu-core
+  dbus-daemon python3-dbusmock
+  # the package: cpack finds the shared-library dependencies with these
+  dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,3 +16,7 @@ TSAN_OPTIONS="halt_on_error=1" "$tsan_dir"/tests/test_app --gtest_filter='*Concu
 export QT_QPA_PLATFORM=offscreen
 (cd "$dir" && LC_ALL=C.UTF-8 ctest --output-on-failure -j"$(nproc)")
 (cd "$dir" && LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)")
+
+# The Debian package builds from the same tree.
+(cd "$dir" && cpack -G DEB >/dev/null && dpkg-deb --info orvelle_*.deb >/dev/null)
+echo "Package: $(ls "$dir"/orvelle_*.deb)"

@@ -21,7 +21,9 @@ void PrintToolHelp(std::ostream& out) {
 
 }  // namespace
 
-bool IsHelpFlag(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelpFlag(std::string_view arg) {
+  return arg == "--help" || arg == "-h";
+}
 
 int UsageError(const Command& command, std::string_view message, Io& io) {
   io.err << "orvelle-cli " << command.name << ": " << message << "\n"

@@ -10,9 +10,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,11 +112,12 @@ TEST_F(FrameTest, EveryMenuItemCarriesItsIdAndOnlyLaterDialogsAreDisabled) {
     EXPECT_EQ(action->data().toInt(), entry.id);
     EXPECT_EQ(action->text().toStdString(), entry.text);
   }
-  for (const int id : {cmd::kOpen, cmd::kSaveAs, cmd::kNightMode, cmd::kExit, cmd::kWarnings,
-                       cmd::kAbout, cmd::kHelpContents, 32775, 32899}) {
+  for (const int id :
+       {cmd::kOpen, cmd::kSaveAs, cmd::kNightMode, cmd::kExit, cmd::kWarnings, cmd::kOptions,
+        cmd::kRescue, cmd::kAbout, cmd::kHelpContents, 32775, 32899}) {
     EXPECT_TRUE(frame.Action(id)->isEnabled()) << id;
   }
-  for (const int id : {cmd::kRescue, cmd::kOptions, cmd::kRecordFrom}) {
+  for (const int id : {cmd::kRecordFrom}) {
     EXPECT_FALSE(frame.Action(id)->isEnabled()) << id;
   }
 }
@@ -186,6 +190,33 @@ TEST_F(FrameTest, FieldAndNightModeCommandsStoreTheirValues) {
   EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 150);
   EXPECT_EQ(Frame().Screenshot(QSize(800, 480)).pixelColor(2, 2),
             Theme(false, 1).Colors().background);
+}
+
+TEST_F(FrameTest, OptionsStoreOnOkAndTheRunningProgramFollows) {
+  Frame();
+  const auto answer = [](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* units = dialog->findChild<QComboBox*>(QStringLiteral("distanceUnitsCombo"));
+      auto* kind = dialog->findChild<QComboBox*>(QStringLiteral("guidanceKindCombo"));
+      ASSERT_NE(units, nullptr);
+      ASSERT_NE(kind, nullptr);
+      units->setCurrentIndex(units->findData(1));  // Kilometers/Meters
+      kind->setCurrentIndex(kind->findData(1));    // Walk
+      ok ? dialog->accept() : dialog->reject();
+    });
+  };
+  answer(false);
+  Trigger(cmd::kOptions);
+  EXPECT_FALSE(Stored(SettingId::kDistanceUnits));  // Cancel touches nothing
+  EXPECT_EQ(app_.guidance().Settings().kind, GuidanceKind::kDrive);
+  answer(true);
+  Trigger(cmd::kOptions);
+  EXPECT_EQ(Stored(SettingId::kDistanceUnits), 1u);
+  EXPECT_EQ(Stored(SettingId::kKindOfRouteGuidance), 1u);
+  EXPECT_EQ(Stored(SettingId::kVSerialPort), 0xFFFFFFFFu);  // every value is written on OK
+  EXPECT_EQ(app_.guidance().Settings().kind, GuidanceKind::kWalk);
 }
 
 TEST_F(FrameTest, OpeningATrackFileShowsItsMapAndCaption) {

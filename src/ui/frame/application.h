@@ -53,6 +53,8 @@ class Application {
   // The configured virtual port registered or removed, as the settings say;
   // `services` stays owned by the caller and must outlive this object.
   void ApplyVirtualPort(ServiceRegistry& services);
+  // The registration made by ApplyVirtualPort; null before it.
+  VirtualPortRegistration* virtualPort() { return virtualPort_.get(); }
 
   // Closing: the track reader stopped, the database loader stopped and the
   // database saved when it changed, the tracks cleared.

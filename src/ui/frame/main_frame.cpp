@@ -20,15 +20,20 @@
 
 #include "app/display_stats_page.h"
 #include "app/guidance_texts.h"
+#include "app/option_values.h"
 #include "exchange/file_import.h"
 #include "exchange/kml_track_save.h"
 #include "nav/navigation_database.h"
+#include "platform/modem_manager_sms.h"
 #include "platform/prompter.h"
+#include "ui/dialogs/options/options_dlg.h"
+#include "ui/dialogs/rescue/rescue_dlg.h"
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
 #include "ui/frame/menu_table.h"
 #include "ui/qt_platform/keep_awake.h"
 #include "ui/views/drive_canvas.h"
+#include "vserial/virtual_port_registration.h"
 
 namespace orv::ui {
 namespace {
@@ -137,7 +142,9 @@ CMainFrame::CMainFrame(Application& app, int scale)
     : app_(app),
       scale_(scale > 0 ? scale : ScreenScale()),
       keepAwake_(std::make_unique<KeepAwake>()),
-      dayWidgetPalette_(QApplication::palette()) {
+      dayWidgetPalette_(QApplication::palette()),
+      ownSmsSender_(std::make_unique<ModemManagerSmsSender>()),
+      smsSender_(ownSmsSender_.get()) {
   setObjectName(QStringLiteral("OrvelleRecorder7"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildMainMenu(*menuBar(), *this);
@@ -245,6 +252,8 @@ void CMainFrame::RegisterCommands() {
   SetCommandHandler(cmd::kOpen, [this](int) { OpenFileCommand(); });
   SetCommandHandler(cmd::kSaveAs, [this](int) { SaveAsCommand(); });
   SetCommandHandler(cmd::kSaveChangesNow, [this](int) { SaveChangesNow(); });
+  SetCommandHandler(cmd::kOptions, [this](int) { OptionsCommand(); });
+  SetCommandHandler(cmd::kRescue, [this](int) { RescueCommand(); });
   SetCommandHandler(cmd::kHelpContents, [this](int) { ShowHelpContents(); });
   SetCommandHandler(cmd::kWarnings, [this](int) { ShowWarnings(); });
   SetCommandHandler(cmd::kAbout, [this](int) { ShowAbout(); });
@@ -461,6 +470,48 @@ void CMainFrame::ApplyStartupSettings() {
   firstActivation_ = false;
   UpdateGuidance();
   SyncMenuChecks();
+  canvas_->update();
+}
+
+void CMainFrame::OptionsCommand() {
+  const OptionValues before = OptionValues::Load(app_.settings());
+  COVROptionsDlg dialog(before, CurrentTheme(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  VirtualPortChange changePort;
+  if (VirtualPortRegistration* registration = app_.virtualPort()) {
+    changePort = [registration](std::int32_t port) { registration->Change(port); };
+  }
+  const OptionChanges changes = StoreOptions(before, dialog.Values(), app_.settings(), changePort);
+  ApplyOptionSettings(changes.units);
+  QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::RescueCommand() {
+  // The newest point of the live track: a rescue is about where you are now.
+  const auto position = [this]() -> std::optional<LatLong> {
+    const LatLong latest = app_.navigator().Recording().CurrentPoint().Position();
+    if (!latest.IsValid()) return std::nullopt;
+    return latest;
+  };
+  CRescueDlg dialog(app_.settings(), app_.prompter(), *smsSender_, position, CurrentTheme(), this);
+  dialog.exec();
+}
+
+void CMainFrame::ApplyOptionSettings(bool unitsChanged) {
+  const SettingsModel& settings = app_.settings();
+  units_ = UnitsOf(settings.Int(SettingId::kDistanceUnits));
+  speedLimit_ = settings.Int(SettingId::kSpeedLimit);
+  GuidanceSettings guidance;
+  guidance.kind = GuidanceKindFromSetting(settings.Dword(SettingId::kKindOfRouteGuidance));
+  guidance.follow_route = settings.Flag(SettingId::kAutomaticallyFollowTheRoute);
+  app_.guidance().SetSettings(guidance);
+  if (unitsChanged) {
+    // The axes and labels carry the unit: drawn afresh.
+    trackMap_.Invalidate();
+    altitude_.Invalidate();
+  }
+  UpdateGuidance();
   canvas_->update();
 }
 

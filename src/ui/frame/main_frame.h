@@ -22,8 +22,9 @@
 class QAction;
 
 namespace orv {
+class SmsSender;
 class Track;
-}
+}  // namespace orv
 
 namespace orv::ui {
 
@@ -81,11 +82,17 @@ class CMainFrame : public QMainWindow {
   void ShowView(int viewCommand);
   // The route-guidance display turned back to north (a recording stopped).
   void ResetGuidanceRotation() { rotation_ = 0.0; }
+  // The option values read again after the Options dialog stored them: units,
+  // speed limit, guidance; the views redrawn in the new units.
+  void ApplyOptionSettings(bool unitsChanged);
   // Timer 6 while recording: keeps the screen awake.
   void SetRecordingKeepAwake(bool on);
   void UpdateCaption();
   // The track the playback commands act on: the shown view's.
   Track& ShownTrackForCommands();
+
+  // Rescue SMS go through `sender` (tests); by default through ModemManager.
+  void SetSmsSender(SmsSender& sender) { smsSender_ = &sender; }
 
   // What the display shows, for tests.
   ViewKind KindOfView() const { return kindOfView_; }
@@ -123,6 +130,8 @@ class CMainFrame : public QMainWindow {
   void OpenFileCommand();
   void SaveAsCommand();
   void SaveChangesNow();
+  void OptionsCommand();
+  void RescueCommand();
   void ShowHelpContents();
   void ShowWarnings();
   void ShowAbout();
@@ -183,8 +192,10 @@ class CMainFrame : public QMainWindow {
   LiveState live_;
   std::vector<std::function<void()>> menuSyncs_;
   std::vector<std::function<void()>> closeHooks_;
-  QTimer recordTimer_;         // timer 6: keep awake while recording
-  QPalette dayWidgetPalette_;  // the desktop's, taken when the window is made
+  QTimer recordTimer_;                       // timer 6: keep awake while recording
+  QPalette dayWidgetPalette_;                // the desktop's, taken when the window is made
+  std::unique_ptr<SmsSender> ownSmsSender_;  // ModemManager on the system bus
+  SmsSender* smsSender_;
 };
 
 }  // namespace orv::ui

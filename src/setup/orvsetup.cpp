@@ -1,0 +1,112 @@
+// The installer's entry points over the removal step, and the callbacks that
+// stand in for the message box the installer's process would show.
+#include "setup/orvsetup.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "setup/user_data_removal.h"
+
+namespace {
+
+struct Callbacks {
+  OrvsetupAskFunction ask = nullptr;
+  OrvsetupRemovedFunction removed = nullptr;
+  void* context = nullptr;
+};
+
+std::mutex callbacksMutex;
+Callbacks installedCallbacks;
+
+Callbacks CurrentCallbacks() {
+  std::lock_guard lock(callbacksMutex);
+  return installedCallbacks;
+}
+
+// The removal question through the installed ask function, with the parent
+// window the installer passed.
+class CallbackPrompter : public orv::Prompter {
+ public:
+  CallbackPrompter(const Callbacks& callbacks, void* parentWindow)
+      : callbacks_(callbacks), parentWindow_(parentWindow) {}
+
+  orv::PromptAnswer Ask(const orv::Prompt& prompt) override {
+    // Nobody to confirm the removal: keep everything.
+    if (callbacks_.ask == nullptr) return orv::PromptAnswer::kNo;
+    const int answer = callbacks_.ask(callbacks_.context, parentWindow_, prompt.text.c_str(),
+                                      prompt.caption.c_str());
+    return answer == ORVSETUP_ANSWER_NO ? orv::PromptAnswer::kNo : orv::PromptAnswer::kYes;
+  }
+
+ private:
+  const Callbacks& callbacks_;
+  void* parentWindow_;
+};
+
+}  // namespace
+
+extern "C" {
+
+void Orvsetup_SetCallbacks(OrvsetupAskFunction ask, OrvsetupRemovedFunction removed,
+                           void* context) {
+  std::lock_guard lock(callbacksMutex);
+  installedCallbacks = Callbacks{ask, removed, context};
+}
+
+int Install_Init(void* /*parentWindow*/, int /*firstCall*/, int /*previouslyInstalled*/,
+                 const char* /*installFolder*/) {
+  return ORVSETUP_CONTINUE;
+}
+
+int Install_Exit(void* /*parentWindow*/, const char* /*installFolder*/, unsigned /*failedFolders*/,
+                 unsigned /*failedFiles*/, unsigned /*failedKeys*/, unsigned /*failedValues*/,
+                 unsigned /*failedShortcuts*/) {
+  return ORVSETUP_DONE;
+}
+
+int Uninstall_Init(void* parentWindow, const char* /*installFolder*/) {
+  const Callbacks callbacks = CurrentCallbacks();
+  CallbackPrompter prompter(callbacks, parentWindow);
+  const orv::setup::RemovalOutcome outcome =
+      orv::setup::RemoveUserData(orv::setup::DefaultUserDataLocations(), prompter);
+  if (callbacks.removed != nullptr) {
+    for (const std::string& path : outcome.removed)
+      callbacks.removed(callbacks.context, path.c_str());
+  }
+  return ORVSETUP_CONTINUE;
+}
+
+int Uninstall_Exit(void* /*parentWindow*/) {
+  return ORVSETUP_DONE;
+}
+
+}  // extern "C"
+
+namespace orv::setup {
+
+EntryPointSession::EntryPointSession(Prompter& prompter,
+                                     std::function<void(const std::string&)> removed)
+    : prompter_(prompter), removed_(std::move(removed)) {
+  Orvsetup_SetCallbacks(&EntryPointSession::Ask, &EntryPointSession::Removed, this);
+}
+
+EntryPointSession::~EntryPointSession() {
+  Orvsetup_SetCallbacks(nullptr, nullptr, nullptr);
+}
+
+int EntryPointSession::Ask(void* context, void* /*parentWindow*/, const char* text,
+                           const char* caption) {
+  Prompt prompt = RemovalQuestion();
+  prompt.text = text;
+  prompt.caption = caption;
+  const PromptAnswer answer = static_cast<EntryPointSession*>(context)->prompter_.Ask(prompt);
+  return answer == PromptAnswer::kNo ? ORVSETUP_ANSWER_NO : ORVSETUP_ANSWER_YES;
+}
+
+void EntryPointSession::Removed(void* context, const char* path) {
+  auto* session = static_cast<EntryPointSession*>(context);
+  if (session->removed_) session->removed_(path);
+}
+
+}  // namespace orv::setup

@@ -1,0 +1,17 @@
+#include "ui/dialogs/options/options_tab_ctrl.h"
+
+#include "ui/dialogs/options/options_pages.h"
+
+namespace orv::ui {
+
+COVROptionsTabCtrl::COVROptionsTabCtrl(OptionValues& values, int scale, QWidget* parent)
+    : COVRSimpleBaseTabCtrl(parent) {
+  setObjectName(QStringLiteral("tabs"));
+  AddPage(new CRouteGuidanceOptionsDlg(values, scale), QStringLiteral("Route Guidance"));
+  AddPage(new CPlaybackOptionsDlg(values, scale), QStringLiteral("Playback"));
+  AddPage(new CRecordOptionsDlg(values, scale), QStringLiteral("Record"));
+  AddPage(new CCommonOptionsDlg(values, scale), QStringLiteral("Common"));
+  setCurrentIndex(kRouteGuidanceTab);
+}
+
+}  // namespace orv::ui
