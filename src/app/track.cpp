@@ -16,30 +16,123 @@ Track::Track(TrackKind kind) : kind_(kind) {
 
 bool Track::ProcessSentence(std::string_view text, int& errorOut) {
   std::lock_guard lock(mutex_);
-  switch (Dispatch(text, working_)) {
+  const Outcome outcome = Dispatch(text, working_);
+  switch (outcome) {
     case Outcome::kIgnored:
-      return false;
+      break;
     case Outcome::kRejected:
       working_.Reset();
       pending_.Reset();
-      return false;
+      break;
     case Outcome::kAccepted:
+      RememberSatellites();
+      if (working_.Complete()) {
+        const FixTime time = working_.GetFixTime();
+        CommitPoint(working_, errorOut);
+        dialects_.NoteRuleCommitted(time);
+        pending_.Reset();
+      } else if (working_.LastWasRmc()) {
+        // An RMC-only epoch waits here until the next RMC shows that no GGA of
+        // its second is coming.
+        if (pending_.Complete()) {
+          const FixTime time = pending_.GetFixTime();
+          CommitPoint(pending_, errorOut);
+          dialects_.NoteRuleCommitted(time);
+        }
+        pending_ = working_;
+        pending_.MarkComplete();
+      } else {
+        pending_.Reset();
+      }
       break;
   }
-  RememberSatellites();
-  if (working_.Complete()) {
-    CommitPoint(working_, errorOut);
-    pending_.Reset();
-  } else if (working_.LastWasRmc()) {
-    // An RMC-only epoch waits here until the next RMC shows that no GGA of
-    // its second is coming.
-    if (pending_.Complete()) CommitPoint(pending_, errorOut);
-    pending_ = working_;
-    pending_.MarkComplete();
-  } else {
-    pending_.Reset();
+  if (dialects_.Decided() != DialectEpochs::Dialect::kPaired) {
+    NoteForDialects(outcome);
+    if (errorOut == 0) StoreDialectPoints(errorOut);
   }
-  return true;
+  return outcome == Outcome::kAccepted;
+}
+
+void Track::FinishInput(int& errorOut) {
+  std::lock_guard lock(mutex_);
+  if (dialects_.Decided() == DialectEpochs::Dialect::kPaired) return;
+  dialects_.EndOfInput();
+  StoreDialectPoints(errorOut);
+}
+
+void Track::NoteForDialects(Outcome outcome) {
+  NmeaResponse* response = LastResponse();
+  if (outcome == Outcome::kIgnored) {
+    if (!IsGood()) return;
+    const std::string_view mnemonic = MnemonicOf(Sentence());
+    if (mnemonic == gns_.Mnemonic()) {
+      if (!gns_.Parse(Sentence())) {
+        dialects_.NoteRejected();
+        return;
+      }
+      const GnsValues& v = gns_.Parsed();
+      dialects_.NoteGns(v.time, v.timeText.size() >= 6);
+      if (gns_.HasFix()) {
+        dialects_.NoteFix(v.time, v.position, v.altitude, v.geoidalSeparation, v.satellitesInUse);
+      }
+    } else if (mnemonic == zda_.Mnemonic()) {
+      if (!zda_.Parse(Sentence())) {
+        dialects_.NoteRejected();
+        return;
+      }
+      dialects_.NoteZda(zda_.Parsed().time, zda_.Parsed().dated);
+    }
+    return;
+  }
+  if (outcome == Outcome::kRejected) {
+    // An RMC with status V still shows that the receiver sends RMC in this
+    // second; it is parsed once more here, which the epoch above never reads.
+    if (response == &rmc_ && rmc_.Parse(Sentence())) {
+      dialects_.NoteRmc(rmc_.Parsed().time, rmc_.Parsed().timeText.size() >= 6);
+    }
+    dialects_.NoteRejected();
+    return;
+  }
+  if (response == &gga_) {
+    const GgaValues& v = gga_.Parsed();
+    const bool timeKnown = v.timeText.size() >= 6;
+    dialects_.NoteGga(v.time, timeKnown);
+    if (timeKnown && v.quality != 0 && v.hdop <= GgaResponse::kMaxUsableHdop &&
+        v.position.IsValid()) {
+      dialects_.NoteFix(v.time, v.position, v.altitude, v.geoidalSeparation, v.satellitesInUse);
+    }
+  } else if (response == &rmc_) {
+    // Accepted: status A and a whole position.
+    const RmcValues& v = rmc_.Parsed();
+    const bool timeKnown = v.timeText.size() >= 6;
+    dialects_.NoteRmc(v.time, timeKnown);
+    if (timeKnown) {
+      dialects_.NoteRmcFix(v.time, v.position, v.speedKnots, v.trackDegrees, v.magneticVariation,
+                           v.variationDirection);
+    }
+  } else if (response == &vtg_) {
+    dialects_.NoteVtg(vtg_.Parsed().speedKnots, vtg_.Parsed().trackTrue);
+  } else if (response == &gsa_) {
+    dialectPrnsSeen_ = true;
+    dialectPrns_ = gsa_.Parsed().prns;
+  }
+}
+
+void Track::StoreDialectPoints(int& errorOut) {
+  const FixTime* heldByRule = pending_.Complete() ? &pending_.GetFixTime() : nullptr;
+  TrackPoint point;
+  while (dialects_.NextPoint(heldByRule, point)) {
+    // The satellites last seen, as an epoch of the six gets them.
+    point.SetSatellitesInView(rememberedSatellitesInView_);
+    if (point.SatellitesInUse() == -1) {
+      point.SetSatellitesInUse(rememberedSatellitesInUse_);
+    } else {
+      rememberedSatellitesInUse_ = point.SatellitesInUse();
+    }
+    point.CopyPrnsFrom(dialectPrnsSeen_ ? dialectPrns_ : rememberedPrns_);
+    CommitPoint(point, errorOut);
+    if (errorOut != 0) return;
+  }
 }
 
 void Track::AppendPoints(std::span<const TrackPoint> points, int& errorOut) {
@@ -106,6 +199,11 @@ void Track::Clear() {
   points_.Clear();
   working_.Reset();
   pending_.Reset();
+  dialects_.Clear();
+  dialectPrnsSeen_ = false;
+  dialectPrns_.fill(0);
+  gns_.Empty(1);
+  zda_.Empty(1);
   for (size_t i = 0; i < ResponseCount(); ++i) {
     ResponseAt(i).Empty(1);
     ResponseAt(i).Empty(2);

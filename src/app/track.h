@@ -10,14 +10,17 @@
 #include "app/playback_control.h"
 #include "app/track_point_store.h"
 #include "app/trip_statistics.h"
+#include "nmea/dialect_epochs.h"
 #include "nmea/gga_response.h"
 #include "nmea/gll_response.h"
+#include "nmea/gns_response.h"
 #include "nmea/gsa_response.h"
 #include "nmea/gsv_response.h"
 #include "nmea/nmea_parser.h"
 #include "nmea/rmc_response.h"
 #include "nmea/track_point.h"
 #include "nmea/vtg_response.h"
+#include "nmea/zda_response.h"
 
 namespace orv {
 
@@ -49,7 +52,16 @@ class Track : public NmeaParser {
   // or has no sentence object changes nothing; a refused GPS sentence drops
   // the epoch being assembled. Sets errorOut to 1 when a completed point
   // could not be stored for lack of memory; the caller must stop feeding.
+  //
+  // Receivers that never send a GGA and an RMC of the same second get their
+  // points from a second rule (DialectEpochs, docs/receiver-dialects.md),
+  // which also reads GNS and ZDA; those two leave the result false and never
+  // touch the epoch of the six.
   bool ProcessSentence(std::string_view text, int& errorOut);
+  // The input has ended (a file is read to its end): the second rule closes
+  // its last second and stores what is due. Streams of the common kind are
+  // not affected. Sets errorOut as ProcessSentence does.
+  void FinishInput(int& errorOut);
 
   // Stores fixes prepared by the caller, each as a completed epoch: the
   // remembered satellite state fills in and follows them, and the movement
@@ -126,6 +138,10 @@ class Track : public NmeaParser {
   // These expect the lock to be held.
   void CommitPoint(TrackPoint& point, int& errorOut);
   void RememberSatellites();
+  // The second rule: what the sentence just handled tells it, then the
+  // points it has ready.
+  void NoteForDialects(Outcome outcome);
+  void StoreDialectPoints(int& errorOut);
   TrackPoint PointAtLocked(int32_t index) const;
   TrackPoint CurrentPointLocked() const;
   int32_t CountLocked() const { return static_cast<int32_t>(points_.Size()); }
@@ -141,6 +157,14 @@ class Track : public NmeaParser {
   GsvResponse gsv_;
   RmcResponse rmc_;
   VtgResponse vtg_;
+  // Read only for the second rule; not in the parser's table.
+  GnsResponse gns_;
+  ZdaResponse zda_;
+  DialectEpochs dialects_;
+  // The last GSA list, for the second rule's points: the epoch of the six
+  // clears its remembered list at every epoch without a GSA.
+  bool dialectPrnsSeen_ = false;
+  TrackPoint::PrnList dialectPrns_{};
 
   TrackPoint working_;
   TrackPoint pending_;

@@ -132,6 +132,12 @@ void TrackFileReader::ReadLines(int fd) {
         break;
       }
     }
+    // The last second of a receiver that sends no GGA and RMC of one second
+    // is only known to be over here.
+    if (!outcome.outOfMemory && !stop_.load()) {
+      navigator_.Recorded().FinishInput(outOfMemory);
+      outcome.outOfMemory = outOfMemory != 0;
+    }
     outcome.readFailed = reader.ReadFailed();
   } catch (const std::bad_alloc&) {
     outcome.outOfMemory = true;

@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "nmea/gga_response.h"
 #include "nmea/gll_response.h"
@@ -24,6 +25,7 @@ namespace {
 const Command kCheck{"check", kCheckSummary, kCheckUsage, RunCheckCommand};
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr std::string_view kLfLineEndNote = "LF line end";
 
 // The six GPS sentence objects behind one parser, as a track holds them.
 class GpsSentences {
@@ -53,6 +55,7 @@ struct LineReport {
   NmeaBoolean checksumBad = NmeaBoolean::kUnset;
   int fields = 0;
   std::string_view mnemonic;
+  bool lfLineEnd = false;  // read with CR LF, as the track file loader reads it
   bool rejected = false;
   std::string description;
 };
@@ -200,6 +203,7 @@ void WriteTextReport(std::ostream& out, int64_t lineNumber, const LineReport& re
   } else {
     WritePlain(out, report.mnemonic);
   }
+  if (report.lfLineEnd) out << " (" << kLfLineEndNote << ')';
   if (!report.description.empty()) out << ' ' << report.description;
   out << '\n';
 }
@@ -217,6 +221,10 @@ void WriteJsonReport(std::ostream& out, int64_t lineNumber, const LineReport& re
   AppendJsonString(json, report.mnemonic);
   json += ",\"rejected\":";
   json += report.rejected ? "true" : "false";
+  if (report.lfLineEnd) {
+    json += ",\"note\":";
+    AppendJsonString(json, kLfLineEndNote);
+  }
   if (!report.description.empty()) {
     json += ",\"text\":";
     AppendJsonString(json, report.description);
@@ -228,6 +236,7 @@ void WriteJsonReport(std::ostream& out, int64_t lineNumber, const LineReport& re
 struct Totals {
   int64_t lines = 0;
   int64_t rejected = 0;
+  int64_t lfLineEnds = 0;
   std::map<std::string, int64_t> accepted;  // by mnemonic, sorted
 };
 
@@ -245,6 +254,13 @@ void WriteTextSummary(std::ostream& out, const Totals& totals) {
     AppendInteger(number, count);
     out << number << '\n';
   }
+  if (totals.lfLineEnds > 0) {
+    std::string note = "note: ";
+    AppendInteger(note, totals.lfLineEnds);
+    note += totals.lfLineEnds == 1 ? " sentence ends" : " sentences end";
+    note += " in LF alone (read as CR LF, as a track file is)\n";
+    out << note;
+  }
 }
 
 void WriteJsonSummary(std::ostream& out, const Totals& totals) {
@@ -261,7 +277,12 @@ void WriteJsonSummary(std::ostream& out, const Totals& totals) {
     json += ':';
     AppendInteger(json, count);
   }
-  json += "}}}\n";
+  json += '}';
+  if (totals.lfLineEnds > 0) {
+    json += ",\"lfLineEnds\":";
+    AppendInteger(json, totals.lfLineEnds);
+  }
+  json += "}}\n";
   out << json;
 }
 
@@ -271,9 +292,19 @@ int CheckStream(std::istream& in, bool json, Io& io, const std::string& name) {
   std::string line;
   // Each line is handed on with its LF (and CR), as a receiver delivers it.
   while (std::getline(in, line)) {
-    if (!in.eof()) line.push_back('\n');
+    // A sentence that ends in LF alone is read as the track file loader
+    // reads it: the CR was lost in a copy, the sentence is whole. Other
+    // lines are reported as they are.
+    bool lfLineEnd = false;
+    if (!in.eof()) {
+      lfLineEnd = !line.empty() && line.front() == '$' && line.back() != '\r';
+      if (lfLineEnd) line.push_back('\r');
+      line.push_back('\n');
+    }
     ++totals.lines;
-    const LineReport report = CheckLine(line, sentences);
+    LineReport report = CheckLine(line, sentences);
+    report.lfLineEnd = lfLineEnd;
+    if (lfLineEnd) ++totals.lfLineEnds;
     if (report.rejected) {
       ++totals.rejected;
     } else {

@@ -7,7 +7,10 @@
 namespace orv {
 
 bool GgaResponse::Parse(const NmeaSentence& sentence) {
-  if (!HasFieldsAndChecksum(sentence, kDataFields, kDataFields)) return false;
+  if (!HasFieldsAndChecksum(sentence, kMinDataFields, kMaxDataFields)) return false;
+  // A cut line merged with the next one can pass as an odd field count: the
+  // second "$" gives it away.
+  if (sentence.GetDataFieldCount() != kDataFields && HasSecondStart(sentence)) return false;
   Values& v = values_[0];
   sentence.GetTime(1, 0, v.time, v.timeText);
   v.position.Decode(sentence, 2);
@@ -17,7 +20,8 @@ bool GgaResponse::Parse(const NmeaSentence& sentence) {
   v.altitude = sentence.GetDouble(9);
   v.geoidalSeparation = sentence.GetDouble(11);
   v.differentialAge = sentence.GetDouble(13);
-  v.differentialStation = sentence.GetInteger(14);
+  // Past the last data field the reader would see the checksum digits.
+  v.differentialStation = sentence.GetDataFieldCount() >= kDataFields ? sentence.GetInteger(14) : 0;
   return true;
 }
 

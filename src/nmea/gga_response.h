@@ -23,7 +23,9 @@ struct GgaValues {
   int32_t differentialStation = 0;
 };
 
-// GGA, global positioning fix data; exactly 14 data fields.
+// GGA, global positioning fix data; 14 data fields. Some receivers leave out
+// the last field (13) or add one (15): a missing trailing field reads empty,
+// an extra one is not read.
 //
 //   $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
 //          1      2        3 4         5 6 7  8   9     10 11 12 13 14
@@ -40,6 +42,8 @@ struct GgaValues {
 class GgaResponse : public NmeaResponseWithValues<GgaResponse, GgaValues> {
  public:
   static constexpr int kDataFields = 14;
+  static constexpr int kMinDataFields = 13;
+  static constexpr int kMaxDataFields = 15;
   static constexpr double kMaxUsableHdop = 10.0;
 
   GgaResponse() : NmeaResponseWithValues("GGA") {}

@@ -34,11 +34,19 @@ struct GsaValues {
 //   18 system id, one hex digit (1 GPS, 2 GLONASS, 3 Galileo, 4 BeiDou, ...):
 //      a multi-system receiver sends one GSA per system and epoch
 //
+// Multi-constellation receivers list more than twelve satellites in one GSA
+// (19 or more data fields, or 18 whose last field is a dilution with a
+// decimal point rather than a one-digit system id): every satellite field
+// must be a number or empty, the first twelve fill the PRN slots, PDOP, HDOP
+// and VDOP are the last three fields, and there is no system id.
+//
 // Into a TrackPoint: the twelve PRN slots.
 class GsaResponse : public NmeaResponseWithValues<GsaResponse, GsaValues> {
  public:
   static constexpr int kDataFields = 17;
   static constexpr int kDataFieldsWithSystemId = 18;
+  // Up to 60 satellites; a line of that many fields is still under the line limit.
+  static constexpr int kMaxDataFields = 65;
   static constexpr int kPrnSlots = GsaValues::kPrnSlots;
 
   using SelectionMode = GsaValues::SelectionMode;
@@ -49,6 +57,9 @@ class GsaResponse : public NmeaResponseWithValues<GsaResponse, GsaValues> {
   bool Parse(const NmeaSentence& sentence) override;
   bool ParseToPoint(const NmeaSentence& sentence, TrackPoint& point) override;
   bool WriteFromPoint(NmeaSentence& sentence, const TrackPoint& point) override;
+
+ private:
+  bool ParseLongList(const NmeaSentence& sentence, int fields);
 };
 
 }  // namespace orv

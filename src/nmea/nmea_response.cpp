@@ -39,6 +39,10 @@ bool NmeaResponse::HasFieldsAndChecksum(const NmeaSentence& sentence, int minFie
          sentence.IsChecksumBad() == NmeaBoolean::kFalse;
 }
 
+bool NmeaResponse::HasSecondStart(const NmeaSentence& sentence) {
+  return sentence.View().find('$', 1) != std::string_view::npos;
+}
+
 void NmeaResponse::BeginSentence(NmeaSentence& sentence) const {
   sentence.Clear();
   sentence.AppendRaw("$");

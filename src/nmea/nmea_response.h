@@ -44,6 +44,8 @@ class NmeaResponse {
   // The acceptance rule of every typed sentence: a data-field count within
   // [minFields, maxFields] and checksum digits that match.
   static bool HasFieldsAndChecksum(const NmeaSentence& sentence, int minFields, int maxFields);
+  // A "$" after the first character: two sentences run together.
+  static bool HasSecondStart(const NmeaSentence& sentence);
 
  private:
   std::string talker_;

@@ -35,15 +35,46 @@ TEST(CheckCommand, ReportsEveryLineAndSummarises) {
             "1 good good 14 GGA At 12:35.19 PM UTC, you were at Latitude 48  7.03800 North, "
             "Longitude 11 31.00000 East, based upon a GPS fix, 8 satellites are in use.\n"
             "2 good bad 6 GLL\n"
-            "3 bad good 8 VTG\n"
+            "3 good good 8 VTG (LF line end)\n"  // a note: the loader reads it
             "4 good good 2 000\n"
             "5 good good 7 GSV\n"
             "6 bad unset 0 \\x0a\n"  // field 0 of a bare CR LF is the LF
 
             "7 bad unset 1 GGA\n"
-            "summary: 7 lines, 5 rejected\n"
+            "summary: 7 lines, 4 rejected\n"
             "  000 1\n"
-            "  GGA 1\n");
+            "  GGA 1\n"
+            "  VTG 1\n"
+            "note: 1 sentence ends in LF alone (read as CR LF, as a track file is)\n");
+}
+
+// A log stored on Linux lost its CRs: every sentence is still good, as the
+// loader reads it, and only the note tells.
+TEST(CheckCommand, LfLineEndsAreANoteNotAnError) {
+  std::string input = kGga;
+  input.erase(input.size() - 2, 1);  // LF alone
+  input += "$GPGLL,4916.45,N,12311.12,W,225444,A*31\n";
+  input += "$GPGLL,4916.45,N,12311.12,W,225444,A*31\r\n";
+  const Result text = RunCheck({"-"}, input);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("\n2 good good 6 GLL (LF line end) At "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n3 good good 6 GLL At "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("summary: 3 lines, 0 rejected\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("note: 2 sentences end in LF alone"), std::string::npos) << text.out;
+
+  const Result json = RunCheck({"--json", "-"}, input);
+  std::istringstream lines(json.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_NE(line.find(R"("framing":"good")"), std::string::npos) << line;
+  EXPECT_NE(line.find(R"("rejected":false,"note":"LF line end","text":"At )"), std::string::npos)
+      << line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line.find("note"), std::string::npos) << line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, R"({"summary":{"lines":3,"rejected":0,"sentences":{"GGA":1,"GLL":2},)"
+                  R"("lfLineEnds":2}})");
 }
 
 TEST(CheckCommand, JsonEscapesControlAndNonAsciiBytes) {

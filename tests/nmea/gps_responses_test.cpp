@@ -57,10 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GpsAcceptance,
     ::testing::Values(
         AcceptanceCase{"GGA 14", "GGA", Framed(kGga), true},
+        // Receivers that leave out the last field or add one.
         AcceptanceCase{"GGA 13", "GGA",
                        Framed("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,"),
+                       true},
+        AcceptanceCase{"GGA 15", "GGA", Framed(std::string(kGga) + ","), true},
+        AcceptanceCase{"GGA 12", "GGA",
+                       Framed("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M"),
                        false},
-        AcceptanceCase{"GGA 15", "GGA", Framed(std::string(kGga) + ","), false},
+        AcceptanceCase{"GGA 16", "GGA", Framed(std::string(kGga) + ",,"), false},
         AcceptanceCase{"GGA no checksum", "GGA", std::string("$") + kGga + "\r\n", false},
         AcceptanceCase{"GGA empty checksum", "GGA", std::string("$") + kGga + "*\r\n", false},
         AcceptanceCase{"GGA wrong checksum", "GGA", std::string("$") + kGga + "*00\r\n", false},
@@ -444,7 +449,7 @@ TEST(GllAndVtg, ReadTheirFieldsAndEndAnRmcRun) {
 TEST(GpsResponses, ARefusedSentenceKeepsAndEmptyResetsTheParsedValues) {
   GgaResponse gga;
   ASSERT_TRUE(gga.Parse(NmeaSentence(Framed(kGga))));
-  EXPECT_FALSE(gga.Parse(NmeaSentence(Framed("GPGGA,000000,,,,,1,03,,,,,,,,"))));
+  EXPECT_FALSE(gga.Parse(NmeaSentence(Framed("GPGGA,000000,,,,,1,03,,,,,,,,,"))));
   EXPECT_EQ(gga.Parsed().satellitesInUse, 8);
   gga.Empty(2);
   EXPECT_EQ(gga.Parsed().satellitesInUse, 8);
