@@ -28,6 +28,7 @@ constexpr Subcommand kSubcommands[] = {
     {"nearest", RunDbNearest},
     {"guide", RunDbGuide},
     {"average", RunDbAverage},
+    {"export-gpx", RunDbExportGpx},
 };
 
 }  // namespace

@@ -61,6 +61,11 @@ inline constexpr std::string_view kDbUsage =
     "  average LAT,LON [LAT,LON ...]\n"
     "      position averaging: samples within 5 m of the previous sample are left\n"
     "      out, the rest reduced by pairwise midpoints\n"
+    "  export-gpx OUT\n"
+    "      writes every waypoint (wpt) and route (rte) as a GPX 1.1 document OUT,\n"
+    "      replacing an existing OUT only once the new one is complete; route\n"
+    "      entries whose waypoint is gone are left out; prints OUT and the\n"
+    "      numbers of waypoints and routes written\n"
     "\n"
     "--units: 1 kilometres, 2 statute miles, 3 nautical miles (default).\n"
     "Exit status: 0 done, 1 not done (declined, not found, file error), 2 bad arguments.\n";

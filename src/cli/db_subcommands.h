@@ -18,5 +18,6 @@ int RunDbSaveRoute(const Args& args, Io& io);
 int RunDbNearest(const Args& args, Io& io);
 int RunDbGuide(const Args& args, Io& io);
 int RunDbAverage(const Args& args, Io& io);
+int RunDbExportGpx(const Args& args, Io& io);
 
 }  // namespace orv::cli

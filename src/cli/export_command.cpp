@@ -63,7 +63,7 @@ std::string ReadOptions(const Args& args, ExportOptions& options) {
     }
   }
   if (options.path.empty()) return "missing FILE";
-  if (options.out.empty()) return "missing -o OUT.kml or -o OUT.kmz";
+  if (options.out.empty()) return "missing -o OUT.kml, -o OUT.kmz or -o OUT.gpx";
   return "";
 }
 
@@ -84,6 +84,18 @@ KmlTrackOptions ResolveOptions(const ExportOptions& given) {
   return options;
 }
 
+std::string_view FormatName(TrackSaveFormat format) {
+  switch (format) {
+    case TrackSaveFormat::kKmz:
+      return "KMZ";
+    case TrackSaveFormat::kGpx:
+      return "GPX";
+    case TrackSaveFormat::kKml:
+      break;
+  }
+  return "KML";
+}
+
 }  // namespace
 
 int RunExportCommand(const Args& args, Io& io) {
@@ -91,11 +103,16 @@ int RunExportCommand(const Args& args, Io& io) {
   if (const std::string problem = ReadOptions(args, given); !problem.empty()) {
     return UsageError(kExport, problem, io);
   }
-  const KmlTrackOptions options = ResolveOptions(given);
+  const TrackSaveFormat format = SaveFormatOfPath(given.out);
+  // A GPX document has no line styles: the stored settings are not read for it.
+  const KmlTrackOptions options =
+      format == TrackSaveFormat::kGpx ? KmlTrackOptions{} : ResolveOptions(given);
 
   Navigator navigator;
   StreamPrompter prompter(io.err);
-  if (ImportFormatOfPath(given.path) == ImportFormat::kTrackFile) {
+  const ImportFormat source = ImportFormatOfPath(given.path);
+  // A GPX file is read as a track file is: its track, not its points.
+  if (source == ImportFormat::kTrackFile || source == ImportFormat::kGpx) {
     if (LoadTrackFile(given.path, navigator, io) == LoadStatus::kNotOpened) return kExitFailure;
   } else {
     // Only the lines matter here; Points go to a database nobody keeps.
@@ -109,15 +126,14 @@ int RunExportCommand(const Args& args, Io& io) {
   }
 
   const Track& track = navigator.Recorded();
-  const TrackSaveFormat format = SaveFormatOfPath(given.out);
   const TrackSaveOutcome outcome =
       SaveTrackAs(track, given.out, format, options, prompter, /*confirm=*/false);
   if (outcome == TrackSaveOutcome::kArchiveFailed) {
     io.err << "orvelle-cli export: the archive " << given.out << " could not be written\n";
   }
   if (outcome != TrackSaveOutcome::kSaved) return kExitFailure;
-  io.out << given.out << ": " << track.PointCount() << " track points as "
-         << (format == TrackSaveFormat::kKmz ? "KMZ" : "KML") << "\n";
+  io.out << given.out << ": " << track.PointCount() << " track points as " << FormatName(format)
+         << "\n";
   return kExitOk;
 }
 

@@ -6,15 +6,16 @@
 
 namespace orv::cli {
 
-inline constexpr std::string_view kExportSummary = "write a track as a KML or KMZ document";
+inline constexpr std::string_view kExportSummary = "write a track as a KML, KMZ or GPX document";
 
 inline constexpr std::string_view kExportUsage =
-    "Usage: orvelle-cli export FILE -o OUT.kml|OUT.kmz [--colored 0|1]\n"
+    "Usage: orvelle-cli export FILE -o OUT.kml|OUT.kmz|OUT.gpx [--colored 0|1]\n"
     "                          [--altitude-mode 1|2] [--units 1|2|3]\n"
     "Loads FILE as the recorded track (an NMEA track file, or a KML/KMZ document\n"
     "whose lines become the track) and writes it exactly as \"Save as...\" does:\n"
-    "OUT ending in .kmz becomes a zip archive holding doc.kml, anything else a\n"
-    "plain KML document.\n"
+    "OUT ending in .kmz becomes a zip archive holding doc.kml, OUT ending in .gpx\n"
+    "a GPX 1.1 document of the track (the options below do not apply to it),\n"
+    "anything else a plain KML document.\n"
     "  --colored        1 speed-coloured segments, 0 the overview line only\n"
     "  --altitude-mode  1 clamped to ground, 2 absolute\n"
     "  --units          segment labels in 1 km/m, 2 mi/ft, 3 nmi/ft\n"

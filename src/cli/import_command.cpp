@@ -88,6 +88,35 @@ std::string KmlShortfall(const ImportReport& report) {
   return {};
 }
 
+void PrintGpxReport(const ImportReport& report, const NavigationDatabase& database,
+                    std::ostream& out) {
+  // Those stored for wpt elements, then those made for route points.
+  out << "waypoints: " << report.waypoints.size() << "\n";
+  for (const std::string& name : report.waypoints) out << "  " << name << "\n";
+  out << "routes: " << report.routes.size() << " of " << report.routeCandidates << "\n";
+  for (const std::string& name : report.routes) {
+    const std::optional<Route> route = database.RouteAt(database.FindRoute(name));
+    out << "  " << name << " (" << (route ? route->Size() : 0) << " waypoints)\n";
+  }
+  out << "track points: " << report.trackPoints << " of " << report.linePoints << " trkpt\n";
+  if (report.skipped > 0) out << "skipped: " << report.skipped << " bad elements\n";
+}
+
+std::string GpxShortfall(const ImportReport& report) {
+  if (report.pointCandidates == 0 && report.routeCandidates == 0 && report.linePoints == 0) {
+    return report.skipped > 0 ? "no element of the file could be used"
+                              : "the document holds no waypoints, routes or track points";
+  }
+  if (report.pointCandidates > 0 && report.waypoints.empty()) return "no waypoint was stored";
+  if (report.routeCandidates > report.routes.size()) {
+    return std::to_string(report.routeCandidates - report.routes.size()) +
+           " of the routes were not stored";
+  }
+  if (report.linePoints > 0 && report.trackPoints == 0) return "no track point was kept";
+  if (report.skipped > 0) return std::to_string(report.skipped) + " bad elements were skipped";
+  return {};
+}
+
 }  // namespace
 
 int RunImportCommand(const Args& args, Io& io) {
@@ -122,13 +151,20 @@ int RunImportCommand(const Args& args, Io& io) {
   Navigator navigator;
   std::string shortfall;
   io.out << "file: " << options.path << "\n";
-  if (ImportFormatOfPath(options.path) == ImportFormat::kTrackFile) {
+  const ImportFormat format = ImportFormatOfPath(options.path);
+  if (format == ImportFormat::kTrackFile) {
     NavigationDatabaseSink sink(database);
     navigator.SetNavigationSink(&sink);
     const LoadStatus status = LoadTrackFile(options.path, navigator, io);
     navigator.SetNavigationSink(nullptr);
     if (status == LoadStatus::kNotOpened) return kExitFailure;
     io.out << "track points: " << navigator.Recorded().PointCount() << "\n";
+  } else if (format == ImportFormat::kGpx) {
+    FileImporter importer(navigator, database, prompter);
+    const ImportReport report = importer.ImportGpx(options.path);
+    if (!report.Ok()) return kExitFailure;
+    PrintGpxReport(report, database, io.out);
+    shortfall = GpxShortfall(report);
   } else {
     FileImporter importer(navigator, database, prompter);
     importer.SetKindOfRouteGuidance(kind);

@@ -7,15 +7,18 @@
 namespace orv::cli {
 
 inline constexpr std::string_view kImportSummary =
-    "import a KML/KMZ document or NMEA file into the navigation database";
+    "import a KML/KMZ/GPX document or NMEA file into the navigation database";
 
 inline constexpr std::string_view kImportUsage =
     "Usage: orvelle-cli import FILE [--kind 1|2|3] [--db FOLDER] [--yes|--no]\n"
     "Brings FILE into the program as \"Open...\" does. A .kml or .kmz document: its\n"
     "Points become waypoints (at least the spacing of the route-guidance kind\n"
     "apart) collected in a new route named after the file, its lines become the\n"
-    "recorded track. Any other file is loaded as an NMEA track file; waypoint and\n"
-    "route sentences in it go to the navigation database.\n"
+    "recorded track. A .gpx file: its wpt become waypoints, its rte routes (a route\n"
+    "point without a stored waypoint of its name becomes one) and its trkpt the\n"
+    "recorded track; elements with bad content are named and skipped, and a file\n"
+    "that is not GPX changes nothing. Any other file is loaded as an NMEA track\n"
+    "file; waypoint and route sentences in it go to the navigation database.\n"
     "The database (NaviStor7.ovr) is read first and saved afterwards, with its\n"
     "backup, when the import changed it.\n"
     "  --kind  route guidance 1 Walk (20 m), 2 Drive (50 m), 3 Flight (300 m);\n"
@@ -26,8 +29,8 @@ inline constexpr std::string_view kImportUsage =
     "          one take their default answer, No\n"
     "Prints the waypoints, the route and the number of track points. Exit\n"
     "status 1 when the file or the database cannot be read or written, or a\n"
-    "document's waypoints, route or track could not be stored; 2 for wrong\n"
-    "arguments.\n";
+    "document's waypoints, routes or track could not be stored or a GPX element\n"
+    "was skipped; 2 for wrong arguments.\n";
 
 int RunImportCommand(const Args& args, Io& io);
 

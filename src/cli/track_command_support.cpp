@@ -7,12 +7,22 @@
 #include "app/navigator.h"
 #include "app/track_file_reader.h"
 #include "cli/stream_prompter.h"
+#include "exchange/file_import.h"
+#include "exchange/gpx_import.h"
 #include "nmea/fix_time.h"
 
 namespace orv::cli {
 
 LoadStatus LoadTrackFile(const std::string& path, Navigator& navigator, Io& io) {
   StreamPrompter prompter(io.err);
+  if (ImportFormatOfPath(path) == ImportFormat::kGpx) {
+    // Only the track: without a database the file's waypoints and routes are
+    // checked and left out.
+    GpxImport gpx(navigator, nullptr, prompter);
+    const ImportReport report = gpx.Import(path);
+    if (!report.Ok()) return LoadStatus::kNotOpened;
+    return report.trackOutOfMemory ? LoadStatus::kOutOfMemory : LoadStatus::kLoaded;
+  }
   TrackFileReader reader(navigator, prompter);
   if (!reader.LoadNow(path)) return LoadStatus::kNotOpened;
   return reader.LastOutcome().outOfMemory ? LoadStatus::kOutOfMemory : LoadStatus::kLoaded;

@@ -14,12 +14,13 @@ namespace orv::cli {
 
 enum class LoadStatus {
   kLoaded,
-  kNotOpened,    // the open failure has been printed to io.err
+  kNotOpened,    // the open (or, for GPX, reading) failure has been printed to io.err
   kOutOfMemory,  // loaded up to the point that could not be stored
 };
 
 // Loads `path` into the Recorded track of `navigator` exactly as the program loads a track
-// file, on the calling thread; its messages go to io.err.
+// file, on the calling thread; its messages go to io.err. A .gpx file gives the track the
+// GPX import makes of it, and nothing else.
 LoadStatus LoadTrackFile(const std::string& path, Navigator& navigator, Io& io);
 
 // The shortest text that reads back as the same double, in the C number format;

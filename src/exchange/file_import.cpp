@@ -16,6 +16,7 @@
 #include "app/navigator.h"
 #include "app/track_file_reader.h"
 #include "exchange/document_text_decoder.h"
+#include "exchange/gpx_import.h"
 #include "exchange/kml_reader.h"
 #include "exchange/kmz_archive.h"
 #include "exchange/text_encoding.h"
@@ -30,11 +31,6 @@
 
 namespace orv {
 namespace {
-
-std::string_view FileNameOf(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 std::string_view NameBeforeFirstDot(std::string_view fileName) {
   return fileName.substr(0, fileName.find('.'));
@@ -89,14 +85,20 @@ TrackPoint ImportedLinePoint(const LatLong& position, int64_t secondsSinceEpoch)
   return point;
 }
 
+std::string_view FileNameOfPath(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 ImportFormat ImportFormatOfPath(std::string_view path) {
-  const std::string_view name = FileNameOf(path);
+  const std::string_view name = FileNameOfPath(path);
   const size_t dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return ImportFormat::kTrackFile;
   std::string extension(name.substr(dot + 1));
   for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (extension == "KML") return ImportFormat::kKml;
   if (extension == "KMZ") return ImportFormat::kKmz;
+  if (extension == "GPX") return ImportFormat::kGpx;
   return ImportFormat::kTrackFile;
 }
 
@@ -154,19 +156,35 @@ ImportReport FileImporter::ImportKml(const std::string& path) {
     }
     return ImportKmlBytes(archive.entry->content, path);
   }
-  const auto fail = [this](ImportReport::Failure failure, std::string_view text) {
-    Show(text);
-    ImportReport report;
-    report.failure = failure;
+  ImportReport report;
+  std::optional<DecodedDocument> decoded = ReadDocumentFile(path, report.failure);
+  if (!decoded) {
+    Show(report.failure == ImportReport::Failure::kOutOfMemory ? kImportOutOfMemoryText
+                                                               : kUnableToOpenFileText);
     return report;
-  };
+  }
+  return ImportDecoded(std::move(*decoded), path);
+}
+
+ImportReport FileImporter::ImportGpx(const std::string& path) {
+  GpxImport gpx(navigator_, &database_, prompter_);
+  gpx.SetTrackFileReader(trackFileReader_);
+  return gpx.Import(path);
+}
+
+ImportReport FileImporter::ImportDocument(const std::string& path) {
+  return ImportFormatOfPath(path) == ImportFormat::kGpx ? ImportGpx(path) : ImportKml(path);
+}
+
+std::optional<DecodedDocument> ReadDocumentFile(const std::string& path,
+                                                ImportReport::Failure& failure) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(ImportReport::Failure::kOpen, kUnableToOpenFileText);
+  if (fd < 0) {
+    failure = ImportReport::Failure::kOpen;
+    return std::nullopt;
+  }
   struct stat info {};
   bool readOk = ::fstat(fd, &info) == 0;
-  // Read a block at a time and decoded while the block is in the cache:
-  // the file is never held whole beside its text. A file that grows
-  // meanwhile, or a pipe, is read to its end all the same.
   std::optional<DecodedDocument> decoded;
   try {
     DocumentTextDecoder decoder(readOk && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
@@ -182,11 +200,15 @@ ImportReport FileImporter::ImportKml(const std::string& path) {
     decoded = decoder.Finish();
   } catch (const std::bad_alloc&) {
     ::close(fd);
-    return fail(ImportReport::Failure::kOutOfMemory, kImportOutOfMemoryText);
+    failure = ImportReport::Failure::kOutOfMemory;
+    return std::nullopt;
   }
   ::close(fd);
-  if (!readOk) return fail(ImportReport::Failure::kOpen, kUnableToOpenFileText);
-  return ImportDecoded(std::move(*decoded), path);
+  if (!readOk) {
+    failure = ImportReport::Failure::kOpen;
+    return std::nullopt;
+  }
+  return decoded;
 }
 
 ImportReport FileImporter::ImportKmlBytes(std::string_view bytes, const std::string& path) {
@@ -229,7 +251,7 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
   if (!content.points.empty()) CreateWaypoints(path, content.points, report);
   if (!content.linePoints.empty()) LoadLine(path, content.linePoints, report);
   if (!content.points.empty()) {
-    report.routeName = ImportRouteName(FileNameOf(path));
+    report.routeName = ImportRouteName(FileNameOfPath(path));
     Route route(report.routeName, report.waypoints);
     report.routeStored =
         database_.MergeRoute(std::move(route), path, MergeMode::kAsk) != MergeOutcome::kDropped;
@@ -240,7 +262,7 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
 void FileImporter::CreateWaypoints(const std::string& path,
                                    const std::vector<KmlPointCandidate>& points,
                                    ImportReport& report) {
-  const std::string prefix = ImportWaypointPrefix(FileNameOf(path));
+  const std::string prefix = ImportWaypointPrefix(FileNameOfPath(path));
   const double spacing = ImportWaypointSpacing(kindOfRouteGuidance_);
   const LatLong* previous = nullptr;
   for (size_t i = 0; i < points.size(); ++i) {
@@ -266,8 +288,19 @@ void FileImporter::CreateWaypoints(const std::string& path,
 
 void FileImporter::LoadLine(const std::string& path, const std::vector<KmlCoordinate>& points,
                             ImportReport& report) {
-  if (trackFileReader_ != nullptr) trackFileReader_->Close();
-  Track& track = navigator_.Recorded();
+  ReplaceRecordedTrack(
+      {navigator_, trackFileReader_, prompter_, path}, points.size(),
+      [&points](size_t i) {
+        return ImportedLinePoint(points[i].Position(),
+                                 kImportedLineFirstSecond + static_cast<int64_t>(i));
+      },
+      report);
+}
+
+void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
+                          const std::function<TrackPoint(size_t)>& make, ImportReport& report) {
+  if (target.reader != nullptr) target.reader->Close();
+  Track& track = target.navigator.Recorded();
   track.Clear();
   int error = 0;
   try {
@@ -275,25 +308,23 @@ void FileImporter::LoadLine(const std::string& path, const std::vector<KmlCoordi
     // cache, rather than a second copy of the whole line.
     constexpr size_t kBatch = 512;
     std::vector<TrackPoint> fixes;
-    fixes.reserve(std::min(kBatch, points.size()));
-    for (size_t first = 0; first < points.size() && error == 0; first += kBatch) {
+    fixes.reserve(std::min(kBatch, count));
+    for (size_t first = 0; first < count && error == 0; first += kBatch) {
       fixes.clear();
-      const size_t last = std::min(points.size(), first + kBatch);
-      for (size_t i = first; i < last; ++i) {
-        fixes.push_back(ImportedLinePoint(points[i].Position(),
-                                          kImportedLineFirstSecond + static_cast<int64_t>(i)));
-      }
+      const size_t last = std::min(count, first + kBatch);
+      for (size_t i = first; i < last; ++i) fixes.push_back(make(i));
       track.AppendPoints(fixes, error);
     }
   } catch (const std::bad_alloc&) {
     error = 1;
   }
   if (error != 0) {
-    Show(kImportOutOfMemoryText);
+    target.prompter.Ask({std::string(kImportOutOfMemoryText), kIrreparableErrorCaption,
+                         PromptIcon::kStop, PromptButtons::kOk, 0});
     report.trackOutOfMemory = true;
   }
-  track.SetFilePath(path);
-  track.SetName(FileNameOf(path));
+  track.SetFilePath(target.path);
+  track.SetName(FileNameOfPath(target.path));
   report.trackPoints = track.PointCount();
 }
 

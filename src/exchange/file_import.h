@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,7 @@ class TrackFileReader;
 
 inline constexpr std::string_view kOpenDialogTitle = "Open File";
 inline constexpr std::string_view kOpenDialogFilter =
-    "All Files (*.txt;*.kmz;*.kml)|*.txt;*.kmz;*.kml||";
+    "All Files (*.txt;*.kmz;*.kml;*.gpx)|*.txt;*.kmz;*.kml;*.gpx||";
 inline constexpr std::string_view kUnableToOpenFileText = "Unable to open file";
 inline constexpr std::string_view kImportOutOfMemoryText = "Out of memory";
 inline constexpr std::string_view kBinaryContentText =
@@ -25,9 +27,12 @@ inline constexpr std::string_view kBinaryContentText =
 inline constexpr std::string_view kXmlParseFailedText = "Xml parse failed or empty document";
 
 // Which reader a chosen file goes to, by its extension (after the last ".",
-// any case): KML and KMZ are documents, everything else a track file.
-enum class ImportFormat { kKml, kKmz, kTrackFile };
+// any case): KML, KMZ and GPX are documents, everything else a track file.
+enum class ImportFormat { kKml, kKmz, kGpx, kTrackFile };
 ImportFormat ImportFormatOfPath(std::string_view path);
+
+// The part of a path after its last "/".
+std::string_view FileNameOfPath(std::string_view path);
 
 // The least distance between two waypoints made from one file, in nautical
 // miles, by "KindOfRouteGuidance": 1 Walk 20 m, 3 Flight 300 m, anything
@@ -50,6 +55,25 @@ inline constexpr int64_t kImportedLineFirstSecond = 1199188800;
 // speed, twelve satellites.
 TrackPoint ImportedLinePoint(const LatLong& position, int64_t secondsSinceEpoch);
 
+struct ImportReport;
+
+// Where an imported track goes: the Recorded track of `navigator`, after
+// `reader` (when given) has stopped loading into it; the track is named
+// after the file at `path`.
+struct RecordedTrackTarget {
+  Navigator& navigator;
+  TrackFileReader* reader;
+  Prompter& prompter;
+  const std::string& path;
+};
+
+// Replaces the Recorded track with `count` points made by make(0), make(1),
+// ... in that order, a batch at a time, and notes in `report` how many it
+// kept. When a point cannot be stored, "Out of memory" is shown and the
+// track keeps what it had stored by then.
+void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
+                          const std::function<TrackPoint(size_t)>& make, ImportReport& report);
+
 // How an import went.
 struct ImportReport {
   enum class Failure {
@@ -58,7 +82,8 @@ struct ImportReport {
     kOpen,         // "Unable to open file"
     kOutOfMemory,  // "Out of memory"
     kBinary,       // "Error converting file to string (may contain binary data)"
-    kParse,        // "Xml parse failed or empty document"
+    kParse,        // "Xml parse failed or empty document"; for GPX the file, line and cause
+    kNotGpx,       // the file, the line and the top element that is not gpx
   };
   Failure failure = Failure::kNone;
   size_t pointCandidates = 0;
@@ -68,9 +93,23 @@ struct ImportReport {
   size_t linePoints = 0;    // tuples read from LineStrings
   int32_t trackPoints = 0;  // points the Recorded track kept of them
   bool trackOutOfMemory = false;
+  // GPX: pointCandidates counts the wpt elements, waypoints every waypoint
+  // stored (those of rtept elements without a stored waypoint after the wpt
+  // ones) and linePoints the trkpt elements that passed the checks.
+  size_t routeCandidates = 0;       // rte elements with a usable point
+  std::vector<std::string> routes;  // the names stored
+  size_t skipped = 0;               // elements left out for bad content
 
   bool Ok() const { return failure == Failure::kNone; }
 };
+
+// The text of the document file at `path`, read a block at a time and
+// decoded while the block is in the cache: the file is never held whole
+// beside its text. A file that grows meanwhile, or a pipe, is read to its
+// end. Nothing, with `failure` set to kOpen or kOutOfMemory, when it cannot
+// be had; no message is shown.
+std::optional<DecodedDocument> ReadDocumentFile(const std::string& path,
+                                                ImportReport::Failure& failure);
 
 // Brings a KML or KMZ document into the program: its Points become
 // waypoints collected in a new route of the navigation database, its lines
@@ -92,6 +131,11 @@ class FileImporter {
   ImportReport ImportKml(const std::string& path);
   // The same from bytes already read; `path` names the source of the records.
   ImportReport ImportKmlBytes(std::string_view bytes, const std::string& path);
+  // A GPX file: its track becomes the Recorded track, its wpt waypoints and
+  // its rte routes of the navigation database (exchange/gpx_import.h).
+  ImportReport ImportGpx(const std::string& path);
+  // Whichever of the two the extension of `path` names (GPX, else KML or KMZ).
+  ImportReport ImportDocument(const std::string& path);
 
  private:
   ImportReport ImportDecoded(DecodedDocument decoded, const std::string& path);

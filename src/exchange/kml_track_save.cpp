@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "exchange/gpx_writer.h"
 #include "exchange/kmz_archive.h"
 #include "nav/navigation_database_file.h"
 #include "platform/prompter.h"
@@ -50,7 +51,8 @@ TrackSaveFormat SaveFormatOfPath(std::string_view path) {
   if (dot == std::string_view::npos) return TrackSaveFormat::kKml;
   std::string extension(name.substr(dot + 1));
   for (char& c : extension) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return extension == "KMZ" ? TrackSaveFormat::kKmz : TrackSaveFormat::kKml;
+  if (extension == "KMZ") return TrackSaveFormat::kKmz;
+  return extension == "GPX" ? TrackSaveFormat::kGpx : TrackSaveFormat::kKml;
 }
 
 std::string ProposedSaveName(std::string_view trackFilePath) {
@@ -62,6 +64,7 @@ std::string ProposedSaveName(std::string_view trackFilePath) {
 
 TrackSaveOutcome SaveTrackAs(const Track& track, const std::string& path, TrackSaveFormat format,
                              const KmlTrackOptions& options, Prompter& prompter, bool confirm) {
+  if (format == TrackSaveFormat::kGpx) return SaveGpx(path, {.track = &track}, prompter, confirm);
   // An archive's document is named as if it had been written beside it as
   // "<name>.kml" and packed from there.
   const std::string documentName = format == TrackSaveFormat::kKml

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -152,7 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{{"a.kml", "--db"}, 2, "--db needs a folder"},
                       FailureCase{{"/nonexistent/a.kml", "--db", "DB"}, 1, "Unable to open file"},
                       FailureCase{
-                          {"/nonexistent/a.kmz", "--db", "DB"}, 1, "not a readable KMZ archive"}));
+                          {"/nonexistent/a.kmz", "--db", "DB"}, 1, "not a readable KMZ archive"}),
+    // Named by the message each case expects, so the test names stay the same
+    // from one run to the next.
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+      std::string name;
+      for (const char c : info.param.message) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace orv::cli

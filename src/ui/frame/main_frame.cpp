@@ -22,6 +22,7 @@
 #include "app/guidance_texts.h"
 #include "app/option_values.h"
 #include "exchange/file_import.h"
+#include "exchange/gpx_writer.h"
 #include "exchange/kml_track_save.h"
 #include "nav/navigation_database.h"
 #include "platform/modem_manager_sms.h"
@@ -340,7 +341,7 @@ void CMainFrame::OpenPath(const std::string& path) {
     importer.SetKindOfRouteGuidance(static_cast<int>(app_.guidance().Settings().kind));
     trackMap_.Invalidate();
     altitude_.Invalidate();
-    const ImportReport report = importer.ImportKml(path);
+    const ImportReport report = importer.ImportDocument(path);
     if (report.Ok()) QApplication::beep();  // the short vibration of an import
     if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
     if (report.Ok()) PostListCommand(cmd::kRouteList);
@@ -381,12 +382,24 @@ void CMainFrame::SaveAsCommand() {
   QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveDialogTitle), proposed,
                                               filters, &selected);
   if (path.isEmpty()) return;
-  const TrackSaveFormat format = selected == filters.split(QStringLiteral(";;")).value(1)
-                                     ? TrackSaveFormat::kKml
-                                     : TrackSaveFormat::kKmz;
-  const QString extension =
-      format == TrackSaveFormat::kKml ? QStringLiteral(".kml") : QStringLiteral(".kmz");
+  const QStringList choices = filters.split(QStringLiteral(";;"));
+  const TrackSaveFormat format = selected == choices.value(2)   ? TrackSaveFormat::kGpx
+                                 : selected == choices.value(1) ? TrackSaveFormat::kKml
+                                                                : TrackSaveFormat::kKmz;
+  const QString extension = format == TrackSaveFormat::kGpx   ? QStringLiteral(".gpx")
+                            : format == TrackSaveFormat::kKml ? QStringLiteral(".kml")
+                                                              : QStringLiteral(".kmz");
   if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
+  if (format == TrackSaveFormat::kGpx) {
+    // GPX carries the waypoints and routes beside the track, as other
+    // programs expect of it.
+    const DatabaseContents contents = app_.database().Contents();
+    if (SaveGpx(path.toStdString(), {.track = &track, .database = &contents}, app_.prompter()) ==
+        TrackSaveOutcome::kSaved) {
+      QApplication::beep();
+    }
+    return;
+  }
   KmlTrackOptions options;
   options.colored = app_.settings().Flag(SettingId::kGoogleTrackLineColored);
   options.altitudeMode = static_cast<int>(app_.settings().Dword(SettingId::kAntennaAltitudeMode));

@@ -1,0 +1,266 @@
+#include "exchange/gpx_import.h"
+
+#include <algorithm>
+#include <new>
+
+#include "app/navigator.h"
+#include "app/track_file_reader.h"
+#include "nav/geodesy.h"
+#include "nav/item_name.h"
+#include "nav/navigation_database.h"
+#include "nav/utf8_text.h"
+#include "platform/prompter.h"
+
+namespace orv {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The line a decoded text ends on: where the decoding of a binary file stopped.
+int32_t LastLine(std::u16string_view text) {
+  int32_t line = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+      ++line;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string FitImportedName(std::string_view name) {
+  std::string fitted(name);
+  for (char& c : fitted) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == ',' || c == '*') {
+      c = ';';
+    } else if (byte < 0x20 || byte == 0x7F) {
+      c = ' ';
+    }
+  }
+  std::string_view kept = TrimBlanks(fitted);
+  kept = TrimBlanks(kept.substr(0, PrefixLength(kept, kept.size(), kMaxItemNameBytes)));
+  return std::string(kept);
+}
+
+GpxFixMaker::GpxFixMaker(const std::vector<GpxTrackPoint>& points) : points_(points) {
+  const auto timed = std::find_if(points.begin(), points.end(),
+                                  [](const GpxTrackPoint& point) { return point.hasTime; });
+  // The second the first point takes when it has no time of its own.
+  previousSecond_ = timed == points.end() ? kImportedLineFirstSecond - 1
+                                          : timed->secondsSinceEpoch - (timed - points.begin()) - 1;
+}
+
+TrackPoint GpxFixMaker::Make(size_t i) {
+  const GpxTrackPoint& point = points_[i];
+  const int64_t second = point.hasTime ? point.secondsSinceEpoch : previousSecond_ + 1;
+  double speed = 0.0;
+  double course = previousCourse_;
+  if (i > 0) {
+    const GpxTrackPoint& previous = points_[i - 1];
+    const int64_t elapsed = second - previousSecond_;
+    speed = elapsed > 0 ? GeoDistance(previous.latitude, previous.longitude, point.latitude,
+                                      point.longitude) *
+                              3600.0 / static_cast<double>(elapsed)
+                        : previousSpeed_;
+    const double azimuth =
+        GeoAzimuth(previous.latitude, previous.longitude, point.latitude, point.longitude);
+    if (azimuth >= 0.0) course = azimuth;
+  }
+  if (point.speedKnots != GpxTrackPoint::kNotGiven) speed = point.speedKnots;
+  if (point.courseDegrees != GpxTrackPoint::kNotGiven) course = point.courseDegrees;
+
+  LatLong position;
+  position.SetDegrees(point.latitude, point.longitude);
+  TrackPoint fix = ImportedLinePoint(position, second);
+  // The file's own degrees, not the four decimals of minutes a played-in
+  // sentence would carry: an exported track comes back as it was written.
+  fix.SetPosition(position);
+  // Unknown, not zero: the statistics carry the last known altitude on.
+  fix.SetAltitudeMsl(point.elevation);
+  if (point.geoidSeparation != GpxTrackPoint::kNotGiven) {
+    fix.SetGeoidSeparation(point.geoidSeparation);
+  }
+  // A count the file does not give stays unknown rather than invented.
+  fix.SetSatellitesInUse(point.satellites >= 0 ? point.satellites : -1);
+  fix.SetSpeedKnots(speed);
+  fix.SetCourseDegrees(course);
+
+  previousSecond_ = second;
+  previousSpeed_ = speed;
+  previousCourse_ = course;
+  return fix;
+}
+
+GpxImport::GpxImport(Navigator& navigator, NavigationDatabase* database, Prompter& prompter)
+    : navigator_(navigator), database_(database), prompter_(prompter) {}
+
+void GpxImport::Show(std::string text, PromptIcon icon) {
+  prompter_.Ask({std::move(text), kIrreparableErrorCaption, icon, PromptButtons::kOk, 0});
+}
+
+ImportReport GpxImport::Fail(ImportReport::Failure failure, std::string text) {
+  Show(std::move(text), PromptIcon::kStop);
+  ImportReport report;
+  report.failure = failure;
+  return report;
+}
+
+ImportReport GpxImport::Import(const std::string& path) {
+  ImportReport::Failure failure = ImportReport::Failure::kNone;
+  std::optional<DecodedDocument> decoded = ReadDocumentFile(path, failure);
+  if (!decoded) {
+    return Fail(failure, GpxMessage(kGpxFileProblemText,
+                                    {path, failure == ImportReport::Failure::kOutOfMemory
+                                               ? kImportOutOfMemoryText
+                                               : kUnableToOpenFileText}));
+  }
+  return ImportDecoded(std::move(*decoded), path);
+}
+
+ImportReport GpxImport::ImportBytes(std::string_view bytes, const std::string& path) {
+  DecodedDocument decoded;
+  try {
+    decoded = DecodeDocumentBytes(bytes);
+  } catch (const std::bad_alloc&) {
+    return Fail(ImportReport::Failure::kOutOfMemory,
+                GpxMessage(kGpxFileProblemText, {path, kImportOutOfMemoryText}));
+  }
+  return ImportDecoded(std::move(decoded), path);
+}
+
+ImportReport GpxImport::ImportDecoded(DecodedDocument decoded, const std::string& path) {
+  if (decoded.binary) {
+    return Fail(ImportReport::Failure::kBinary,
+                GpxMessage(kGpxProblemText,
+                           {path, std::to_string(LastLine(decoded.text)), kBinaryContentText}));
+  }
+  GpxContent content;
+  try {
+    content = ReadGpxText(std::move(decoded.text));
+  } catch (const std::bad_alloc&) {
+    return Fail(ImportReport::Failure::kOutOfMemory,
+                GpxMessage(kGpxFileProblemText, {path, kImportOutOfMemoryText}));
+  }
+  if (content.failure != GpxContent::Failure::kNone) {
+    return Fail(content.failure == GpxContent::Failure::kNotXml ? ImportReport::Failure::kParse
+                                                                : ImportReport::Failure::kNotGpx,
+                GpxMessage(kGpxProblemText, {path, std::to_string(content.failureProblem.line),
+                                             content.failureProblem.text}));
+  }
+
+  // Everything is read and checked: from here on the file is applied.
+  ImportReport report;
+  report.skipped = content.problemCount;
+  report.pointCandidates = content.waypoints.size();
+  report.routeCandidates = content.routes.size();
+  report.linePoints = content.trackPoints.size();
+  if (content.problemCount > 0) ShowProblems(content, path);
+  if (!content.trackPoints.empty()) {
+    GpxFixMaker maker(content.trackPoints);
+    ReplaceRecordedTrack(
+        {navigator_, trackFileReader_, prompter_, path}, content.trackPoints.size(),
+        [&maker](size_t i) { return maker.Make(i); }, report);
+    // The track keeps the name its file gives it, so that it is written back
+    // under that name; the file it came from stays its path.
+    if (!content.trackName.empty() && report.trackPoints > 0) {
+      navigator_.Recorded().SetName(content.trackName);
+    }
+  }
+  if (database_ != nullptr) {
+    waypointPrefix_ = ImportWaypointPrefix(FileNameOfPath(path));
+    generatedNames_ = 0;
+    StoreWaypoints(content, path, report);
+    StoreRoutes(content, path, report);
+  }
+  return report;
+}
+
+void GpxImport::ShowProblems(const GpxContent& content, const std::string& path) {
+  std::string text;
+  const size_t listed = std::min(content.problems.size(), kGpxListedProblems);
+  for (size_t i = 0; i < listed; ++i) {
+    const GpxProblem& problem = content.problems[i];
+    text += GpxMessage(kGpxProblemText, {path, std::to_string(problem.line), problem.text});
+    text += '\n';
+  }
+  if (content.problemCount > listed) {
+    text += GpxMessage(kGpxMoreProblemsText, {std::to_string(content.problemCount - listed)});
+    text += '\n';
+  }
+  text += kGpxSkippedText;
+  Show(std::move(text), PromptIcon::kExclamation);
+}
+
+std::optional<std::string> GpxImport::StoreWaypoint(const GpxWaypoint& point, std::string name,
+                                                    const std::string& path) {
+  if (name.empty()) name = ImportWaypointName(waypointPrefix_, generatedNames_++);
+  LatLong position;
+  position.SetDegrees(point.latitude, point.longitude);
+  Waypoint waypoint(name, position, point.description);
+  if (database_->MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk) ==
+      MergeOutcome::kDropped) {
+    return std::nullopt;
+  }
+  // The merge made the stored record the last used one; it may carry
+  // another name than the one asked for.
+  const std::optional<Waypoint> stored = database_->WaypointAt(database_->LastUsedWaypoint());
+  if (!stored) return std::nullopt;
+  return stored->Name();
+}
+
+void GpxImport::StoreWaypoints(const GpxContent& content, const std::string& path,
+                               ImportReport& report) {
+  for (const GpxWaypoint& point : content.waypoints) {
+    if (std::optional<std::string> stored =
+            StoreWaypoint(point, FitImportedName(point.name), path)) {
+      report.waypoints.push_back(std::move(*stored));
+    }
+  }
+}
+
+void GpxImport::StoreRoutes(const GpxContent& content, const std::string& path,
+                            ImportReport& report) {
+  const std::string fileRouteName = ImportRouteName(FileNameOfPath(path));
+  size_t unnamedRoutes = 0;
+  for (const GpxRoute& route : content.routes) {
+    std::vector<std::string> names;
+    for (const GpxWaypoint& point : route.points) {
+      std::string name = FitImportedName(point.name);
+      // A route point names a waypoint: a stored one of that name is the one meant.
+      if (!name.empty() && database_->FindWaypoint(name) >= 0) {
+        names.push_back(std::move(name));
+        continue;
+      }
+      if (std::optional<std::string> stored = StoreWaypoint(point, std::move(name), path)) {
+        report.waypoints.push_back(*stored);
+        names.push_back(std::move(*stored));
+      }
+    }
+    if (names.empty()) continue;
+    std::string routeName = FitImportedName(route.name);
+    if (routeName.empty()) {
+      routeName = unnamedRoutes == 0 ? fileRouteName
+                                     : fileRouteName + "_" + std::to_string(unnamedRoutes + 1);
+      ++unnamedRoutes;
+    }
+    if (database_->MergeRoute(Route(routeName, std::move(names)), path, MergeMode::kAsk) ==
+        MergeOutcome::kDropped) {
+      continue;
+    }
+    if (const std::optional<Route> stored = database_->RouteAt(database_->LastUsedRoute())) {
+      report.routes.push_back(stored->Name());
+    }
+  }
+}
+
+}  // namespace orv
