@@ -17,6 +17,9 @@ export QT_QPA_PLATFORM=offscreen
 (cd "$dir" && LC_ALL=C.UTF-8 ctest --output-on-failure -j"$(nproc)")
 (cd "$dir" && LC_ALL=de_DE.UTF-8 ctest --output-on-failure -j"$(nproc)")
 
+# Every input parser's fuzz harness, half a minute each, with the sanitizers.
+fuzz/run.sh 30
+
 # The Debian package builds from the same tree.
 (cd "$dir" && cpack -G DEB >/dev/null && dpkg-deb --info orvelle_*.deb >/dev/null)
 echo "Package: $(ls "$dir"/orvelle_*.deb)"
