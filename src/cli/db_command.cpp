@@ -31,14 +31,29 @@ constexpr Subcommand kSubcommands[] = {
     {"export-gpx", RunDbExportGpx},
 };
 
+bool IsFlag(std::string_view option) {
+  return option == "--json" || option == "--yes" || option == "--no";
+}
+
 }  // namespace
 
 int RunDbCommand(const Args& args, Io& io) {
-  if (args.empty()) return UsageError(kDb, "missing subcommand", io);
-  for (const Subcommand& sub : kSubcommands) {
-    if (sub.name == args[0]) return sub.run(Args(args.begin() + 1, args.end()), io);
+  // Options typed before the subcommand ("db --db PATH list waypoints") are
+  // handed to it as if typed after its name.
+  Args leading;
+  size_t at = 0;
+  while (at < args.size() && args[at].starts_with("--") && args[at] != "--") {
+    leading.push_back(args[at]);
+    if (!IsFlag(args[at]) && at + 1 < args.size()) leading.push_back(args[++at]);
+    ++at;
   }
-  return UsageError(kDb, "unknown subcommand '" + args[0] + "'", io);
+  if (at == args.size()) return UsageError(kDb, "missing subcommand", io);
+  Args rest = leading;
+  rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+  for (const Subcommand& sub : kSubcommands) {
+    if (sub.name == args[at]) return sub.run(rest, io);
+  }
+  return UsageError(kDb, "unknown subcommand '" + args[at] + "'", io);
 }
 
 }  // namespace orv::cli

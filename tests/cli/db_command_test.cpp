@@ -129,6 +129,17 @@ TEST_F(DbCommandTest, AddListRenameAndDeleteRoundTripThroughTheFile) {
   EXPECT_TRUE(fs::exists(dir_ / "NaviStor7.ov~"));
 }
 
+TEST_F(DbCommandTest, OptionsMayComeBeforeTheSubcommand) {
+  EXPECT_DONE(Db({"add-waypoint", "ALPHA", "48.1", "11.5"}));
+  const Result after = Db({"list", "waypoints", "--json"});
+  EXPECT_DONE(after);
+  // As users type it: the options first, a flag among them.
+  const Result before = RunCli({"db", "--db", db_, "--json", "list", "waypoints"});
+  EXPECT_DONE(before);
+  EXPECT_EQ(before.out, after.out);
+  EXPECT_EQ(RunCli({"db", "--db", db_}).status, 2);  // still needs a subcommand
+}
+
 TEST_F(DbCommandTest, QuestionsAreAnsweredFromTheTerminalOrTheFlags) {
   struct Case {
     const char* legend;
