@@ -95,8 +95,11 @@ KmzReadResult ReadLastKmzEntry(const std::string& zipPath, uint64_t maxEntryByte
   }
   KmzEntry entry;
   entry.name = name;
-  // The header's size is a hint for the buffer only, never above the bound.
-  entry.content.reserve(static_cast<size_t>(std::min<uint64_t>(info.uncompressed_size, 1u << 26)));
+  // The header's size is a hint for the buffer only, never above the bound:
+  // an archive may claim any size, and the room would be taken before a
+  // byte is inflated.
+  entry.content.reserve(static_cast<size_t>(
+      std::min<uint64_t>({info.uncompressed_size, maxEntryBytes, uint64_t{1} << 26})));
   char buffer[1 << 16];
   for (;;) {
     const int n = unzReadCurrentFile(handle, buffer, sizeof buffer);

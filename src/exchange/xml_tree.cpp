@@ -333,6 +333,10 @@ XmlTree::StartResult XmlTree::ParseStartTag(int parent, int32_t& pos, int& eleme
     if (document_[gt - 1] == u'/') {
       record.end_tag_begin = gt - 1;
       record.end_tag_end = gt;
+    } else {
+      // Not known until the end tag is read. Left at 0, a "<>" at the very
+      // start (start_tag_end 1) would pass for an empty element.
+      record.end_tag_begin = record.end_tag_end = -1;
     }
     pos = gt + 1;
     return StartResult::kElement;

@@ -51,6 +51,7 @@ void NmeaSentence::BuildIndex() {
   // All ones while the checksum still takes bytes, zero after the first *, CR or LF.
   uint8_t sumMask = 0xff;
   uint8_t checksum = 0;
+  bool lineEndBeforeStar = false;
   for (size_t i = 1; i < size; ++i) {
     const uint8_t c = data[i];
     switch (kByteClasses[c]) {
@@ -67,6 +68,7 @@ void NmeaSentence::BuildIndex() {
         break;
       case kLineEnd:
         sumMask = 0;
+        if (checksumField < 0) lineEndBeforeStar = true;
         continue;
       default:
         return;  // NUL: leave it to the scanning readers
@@ -78,6 +80,7 @@ void NmeaSentence::BuildIndex() {
   dataFieldCount_ = static_cast<int16_t>(commas);
   checksumFieldNumber_ = static_cast<int16_t>(checksumField);
   checksum_ = checksum;
+  lineEndBeforeStar_ = lineEndBeforeStar;
   indexed_ = true;
 }
 
@@ -277,11 +280,20 @@ uint8_t NmeaSentence::ScanChecksum() const {
   return checksum;
 }
 
+bool NmeaSentence::ScanLineEndBeforeStar() const {
+  for (size_t i = 1; i < text_.size() && text_[i] != '*'; ++i) {
+    if (text_[i] == '\r' || text_[i] == '\n') return true;
+  }
+  return false;
+}
+
 NmeaBoolean NmeaSentence::IsChecksumBad() const {
   const int checksumField = GetChecksumFieldNumber();
   if (checksumField == -1) return NmeaBoolean::kUnset;
   const std::string_view digits = FieldView(checksumField);
   if (digits.empty()) return NmeaBoolean::kUnset;
+  // Noise can put a line break anywhere; the sum would then cover only the bytes before it.
+  if (indexed_ ? lineEndBeforeStar_ : ScanLineEndBeforeStar()) return NmeaBoolean::kTrue;
   return ParseHexUnsigned(digits) == ComputeChecksum() ? NmeaBoolean::kFalse : NmeaBoolean::kTrue;
 }
 

@@ -39,6 +39,8 @@ class NmeaSentence {
   // C atoi of the field; empty gives 0.
   virtual int32_t GetInteger(int field) const;
   // kUnset without checksum digits, kTrue when they disagree, kFalse when they match.
+  // The sum stops at a line break, so digits after a CR or LF that comes before the "*"
+  // vouch for only part of the sentence: kTrue.
   virtual NmeaBoolean IsChecksumBad() const;
   virtual LeftRight GetLeftRight(int field) const;
   virtual NorthSouth GetNorthSouth(int field) const;
@@ -108,6 +110,7 @@ class NmeaSentence {
   int ScanDataFieldCount() const;
   int ScanChecksumFieldNumber() const;
   uint8_t ScanChecksum() const;
+  bool ScanLineEndBeforeStar() const;
 
   // Every Append starts with this: a separator, and the index is stale.
   void StartField() {
@@ -124,6 +127,7 @@ class NmeaSentence {
   int16_t separatorCount_ = 0;
   int16_t dataFieldCount_ = 0;
   int16_t checksumFieldNumber_ = -1;
+  bool lineEndBeforeStar_ = false;
   std::array<uint16_t, kIndexedSeparators> separators_{};
 };
 

@@ -168,14 +168,17 @@ TEST_F(BluetoothLinkTest, SourceRecordsTheDeviceSentencesAndSendsTheKeepAlive) {
   WriteAll(sockets.Peer(), bytes.substr(50));
   ASSERT_TRUE(WaitUntil([&] { return navigator.Recording().PointCount() >= 4; }))
       << navigator.Recording().PointCount();
+  const std::string expected = ProductLine() + MakerLine() + *SourceLine("GPS 10X", 5) +
+                               bytes.substr(bytes.find('$'), bytes.size() - 1 - bytes.find('$'));
+  // The last second may still be on its way to the file on a busy machine.
+  const std::string recording = link.Recorder().Path();
+  EXPECT_TRUE(WaitUntil([&] { return test::ReadWholeFile(recording).size() >= expected.size(); }));
 
   prompter.Script(PromptAnswer::kYes);  // keep the track file
   const std::string kept = link.Stop();
   EXPECT_FALSE(link.IsActive());
   EXPECT_EQ(link.Channel(), 0);
   ASSERT_FALSE(kept.empty());
-  const std::string expected = ProductLine() + MakerLine() + *SourceLine("GPS 10X", 5) +
-                               bytes.substr(bytes.find('$'), bytes.size() - 1 - bytes.find('$'));
   EXPECT_EQ(test::ReadWholeFile(kept), expected);
 }
 

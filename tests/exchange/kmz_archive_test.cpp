@@ -234,6 +234,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, KmzBomb,
                                                KmzReadFailure::kTooLarge}),
                          [](const auto& info) { return std::to_string(info.index); });
 
+// The size an archive's header claims is no reason to take memory beyond the
+// bound the entry is read with, not even as room reserved for it.
+TEST(KmzRead, ClaimedSizeTakesNoRoomBeyondTheBound) {
+  TempFolder folder;
+  const std::string zip = folder.File("claims.kmz");
+  MakeArchive(zip, {{"doc.kml", std::string(kPointDocument), 0xfffffff0u}});
+  constexpr uint64_t kBound = 4096;
+  const KmzReadResult result = ReadLastKmzEntry(zip, kBound);
+  ASSERT_TRUE(result.entry);
+  EXPECT_EQ(result.entry->content, kPointDocument);
+  EXPECT_LE(result.entry->content.capacity(), kBound);
+}
+
 TEST(KmzRead, NotAnArchive) {
   TempFolder folder;
   const std::string path = folder.File("x.kmz");

@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"end_tag_of_another_element", u"<a></b>", u"End tag does not correspond to a"},
         ErrorCase{"crossed_tags", u"<a><b></a></b>", u"End tag does not correspond to b"},
         ErrorCase{"end_tag_cut_after_name", u"<a></a", u"End tag not completed for element a"},
-        ErrorCase{"end_tag_cut_after_slash", u"<a></", u"End tag not completed for element a"}),
+        ErrorCase{"end_tag_cut_after_slash", u"<a></", u"End tag not completed for element a"},
+        // A nameless tag at the very start is no empty element: what follows
+        // must close it rather than pass for the rest of a whole document.
+        ErrorCase{"nameless_tag_at_the_start", u"<>", u"End tag of  element not found"},
+        ErrorCase{"nameless_tag_before_a_document",
+                  u"<><coordina1es>10.5,20.5</co\"y\"> ]>\n<kml><Folder/></kml>\n",
+                  u"End tag does not correspond to coordina1es"}),
     [](const auto& info) { return std::string(info.param.legend); });
 
 constexpr std::u16string_view kKmlFixture =

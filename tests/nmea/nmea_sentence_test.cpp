@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "$GPGLL,4916.45,N,12311.12,W,225444,A*131\r\n", NmeaBoolean::kTrue},
         ChecksumCase{"star right after dollar", "$*00\r\n", NmeaBoolean::kFalse},
         ChecksumCase{"overlong digits", "$AA*FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\r\n",
-                     NmeaBoolean::kTrue}),
+                     NmeaBoolean::kTrue},
+        // The digits match the sum up to the line break, which leaves the rest unchecked.
+        ChecksumCase{"line break inside the fields",
+                     "$GPGLL,4916.45,N\r\n,12311.12,W,225444,A*3B\r\n", NmeaBoolean::kTrue},
+        ChecksumCase{"line break first, no digit", "$\rGLL,,,,,,*\r\n", NmeaBoolean::kTrue},
+        ChecksumCase{"line break after the star", "$AA*00\r\nXYZ\r\n", NmeaBoolean::kFalse}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(NmeaSentenceChecksum, StopsAtStarCrOrLf) {
@@ -249,6 +254,8 @@ TEST(NmeaSentenceReaders, IndexedAndScannedReadingsAgree) {
       "$GPGLL,4916.45,N,12311.12,W,225444,A\r\n",
       "$A*1*2,3*\r\n",
       "x,,*,\r,\n*",
+      "$\rGLL,,,,,,*\r\n",
+      "$GPGLL,4916.45,N\r\n,12311.12,W,225444,A*3B\r\n",
       std::string("$A,b\0c,d*00\r\n", 14),
       "$" + std::string(39, ',') + "*7F\r\n",
       "$" + std::string(40, ',') + "*7F\r\n",
