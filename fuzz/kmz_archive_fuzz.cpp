@@ -61,11 +61,19 @@ KmzReadResult ReadWithin(const std::string& path, uint64_t bound) {
   return result;
 }
 
-std::string& ArchivePath() {
-  static std::string path = [] {
-    char folder[] = "/tmp/orv-kmz-fuzz-XXXXXX";
-    Check(mkdtemp(folder) != nullptr, "no temporary folder");
-    return std::string(folder) + "/input.kmz";
+// A folder of its own, gone with the run: the import wants a ".kmz" name.
+char archiveFolder[] = "/tmp/orv-kmz-fuzz-XXXXXX";
+
+void RemoveArchiveFolder() {
+  unlink((std::string(archiveFolder) + "/input.kmz").c_str());
+  rmdir(archiveFolder);
+}
+
+const std::string& ArchivePath() {
+  static const std::string path = [] {
+    Check(mkdtemp(archiveFolder) != nullptr, "no temporary folder");
+    std::atexit(RemoveArchiveFolder);
+    return std::string(archiveFolder) + "/input.kmz";
   }();
   return path;
 }
