@@ -14,10 +14,10 @@
 
 namespace {
 
-bool SavePicture(const QDir& folder, const orv::ui::PictureSpec& spec, int id, int scale,
+bool SavePicture(const QDir& folder, const orv::ui::PictureRecipe& recipe, int id, int scale,
                  QStringList& names) {
   const QString name = QStringLiteral("%1.png").arg(id);
-  if (!orv::ui::RenderPicture(spec, scale).save(folder.filePath(name), "PNG")) {
+  if (!orv::ui::RenderPicture(recipe, scale).save(folder.filePath(name), "PNG")) {
     std::fprintf(stderr, "orvimages-generator: cannot write %s\n",
                  qPrintable(folder.filePath(name)));
     return false;
@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   QStringList names;
-  for (const orv::ui::PictureSpec& spec : orv::ui::PictureTable()) {
-    if (!SavePicture(folder, spec, spec.ids.normal, 1, names)) return 1;
-    if (spec.ids.doubled != 0 && !SavePicture(folder, spec, spec.ids.doubled, 2, names)) return 1;
+  for (const orv::ui::PictureRecipe& recipe : orv::ui::PictureTable()) {
+    if (!SavePicture(folder, recipe, recipe.ids.normal, 1, names)) return 1;
+    if (recipe.ids.doubled != 0 && !SavePicture(folder, recipe, recipe.ids.doubled, 2, names))
+      return 1;
   }
   if (!WriteResourceList(folder, names)) {
     std::fprintf(stderr, "orvimages-generator: cannot write the resource list\n");

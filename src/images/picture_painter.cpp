@@ -392,7 +392,7 @@ void DrawSpeechBalloon(QPainter& p, const QRectF&) {
   p.drawPath(Flattened(body).united(tail).simplified());
 }
 
-const PictureSpec kPictures[] = {
+const PictureRecipe kPictures[] = {
     {kGlobeCompassImage, {32, 32}, DrawGlobeCompass},
     {kGreenFlagImage, {32, 32}, [](QPainter& p, const QRectF& b) { DrawFlag(p, b, false); }},
     {kGreenFlag2Image, {32, 32}, [](QPainter& p, const QRectF& b) { DrawFlag(p, b, true); }},
@@ -457,17 +457,17 @@ const PictureSpec kPictures[] = {
 
 }  // namespace
 
-std::span<const PictureSpec> PictureTable() {
+std::span<const PictureRecipe> PictureTable() {
   return kPictures;
 }
 
-QImage RenderPicture(const PictureSpec& spec, int scale) {
-  QImage image(spec.size * scale, QImage::Format_ARGB32_Premultiplied);
+QImage RenderPicture(const PictureRecipe& recipe, int scale) {
+  QImage image(recipe.size * scale, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.scale(scale, scale);
-  spec.draw(painter, QRectF(QPointF(0, 0), QSizeF(spec.size)));
+  recipe.draw(painter, QRectF(QPointF(0, 0), QSizeF(recipe.size)));
   painter.end();
   return image;
 }
