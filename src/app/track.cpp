@@ -41,7 +41,8 @@ bool Track::ProcessSentence(std::string_view text, int& errorOut) {
         }
         pending_ = working_;
         pending_.MarkComplete();
-      } else {
+      } else if (pending_.Complete()) {
+        // Held points are always complete: an incomplete one is already clear.
         pending_.Reset();
       }
       break;

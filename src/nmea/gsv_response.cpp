@@ -19,7 +19,7 @@ void GsvResponse::Bouncer::Step(int32_t lowTurn, int32_t highTurn) {
   }
 }
 
-bool GsvResponse::Parse(const NmeaSentence& sentence) {
+bool GsvResponse::ParseHeader(const NmeaSentence& sentence) {
   if (!HasFieldsAndChecksum(sentence, 0, kMaxDataFields)) return false;
   int32_t total = sentence.GetInteger(1);
   if (total == 0 || total > kMaxSentences) total = kMaxSentences;
@@ -31,6 +31,13 @@ bool GsvResponse::Parse(const NmeaSentence& sentence) {
   v.sentenceNumber = number;
   const int32_t inView = sentence.GetInteger(3);
   v.satellitesInView = inView > kMaxSatellites ? kMaxSatellites : inView;
+  return true;
+}
+
+bool GsvResponse::Parse(const NmeaSentence& sentence) {
+  if (!ParseHeader(sentence)) return false;
+  Values& v = values_[0];
+  const int32_t number = v.sentenceNumber;
   const int fields = sentence.GetDataFieldCount();
   const bool hasSignalId = fields >= 4 && fields % 4 == 0;
   v.signalId = hasSignalId ? ParseHexDigit(sentence.FieldView(fields)) : -1;
@@ -54,7 +61,8 @@ bool GsvResponse::Parse(const NmeaSentence& sentence) {
 }
 
 bool GsvResponse::ParseToPoint(const NmeaSentence& sentence, TrackPoint& point) {
-  if (!Parse(sentence)) return false;
+  // The point keeps only the count; the satellites' fields cannot refuse a sentence.
+  if (!ParseHeader(sentence)) return false;
   point.SetSatellitesInView(values_[0].satellitesInView);
   point.SetLastWasRmc(false);
   return true;

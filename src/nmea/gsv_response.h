@@ -65,11 +65,15 @@ class GsvResponse : public NmeaResponseWithValues<GsvResponse, GsvValues> {
   GsvResponse() : NmeaResponseWithValues("GSV") {}
 
   bool Parse(const NmeaSentence& sentence) override;
+  // Takes the header only: Parsed() then holds the satellites of an earlier Parse.
   bool ParseToPoint(const NmeaSentence& sentence, TrackPoint& point) override;
   // Writes three sentences (three lines, each with its checksum) into one text.
   bool WriteFromPoint(NmeaSentence& sentence, const TrackPoint& point) override;
 
  private:
+  // The checks and the three counts; whether the sentence is taken.
+  bool ParseHeader(const NmeaSentence& sentence);
+
   // A value that walks between two bounds, one step per generated cycle.
   struct Bouncer {
     int32_t value = 0;

@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "nmea/lat_long.h"
 #include "nmea/number_text.h"
 
@@ -52,29 +56,76 @@ void NmeaSentence::BuildIndex() {
   uint8_t sumMask = 0xff;
   uint8_t checksum = 0;
   bool lineEndBeforeStar = false;
-  for (size_t i = 1; i < size; ++i) {
-    const uint8_t c = data[i];
-    switch (kByteClasses[c]) {
-      case kPlain:
-        checksum ^= c & sumMask;
-        continue;
-      case kComma:
-        checksum ^= c & sumMask;
-        if (checksumField < 0) ++commas;
-        break;
-      case kStar:
-        sumMask = 0;
-        if (checksumField < 0) checksumField = commas + 1;
-        break;
-      case kLineEnd:
-        sumMask = 0;
-        if (checksumField < 0) lineEndBeforeStar = true;
-        continue;
-      default:
-        return;  // NUL: leave it to the scanning readers
+  // A comma, star or line end at offset i; false when the index is full.
+  auto mark = [&](size_t i, uint8_t byteClass) {
+    if (byteClass == kLineEnd) {
+      sumMask = 0;
+      if (checksumField < 0) lineEndBeforeStar = true;
+      return true;
     }
-    if (separators == kIndexedSeparators) return;
+    if (byteClass == kComma) {
+      if (checksumField < 0) ++commas;
+    } else {
+      sumMask = 0;
+      if (checksumField < 0) checksumField = commas + 1;
+    }
+    if (separators == kIndexedSeparators) return false;
     separators_[separators++] = static_cast<uint16_t>(i);
+    return true;
+  };
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the checksum folds whole vectors up to the first
+  // star or line end, and only the few separator bytes are handled one by one.
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i folded = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0) return;  // NUL: leave it to the scanners
+    const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+    const unsigned starBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, star)));
+    const unsigned endBits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (sumMask != 0) {
+      const unsigned stopBits = starBits | endBits;
+      if (stopBits == 0) {
+        folded = _mm_xor_si128(folded, v);
+      } else {
+        const __m128i before =
+            _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(__builtin_ctz(stopBits))));
+        folded = _mm_xor_si128(folded, _mm_and_si128(v, before));
+      }
+    }
+    for (unsigned bits = commaBits | starBits | endBits; bits != 0; bits &= bits - 1) {
+      const unsigned lane = static_cast<unsigned>(__builtin_ctz(bits));
+      const uint8_t byteClass = (commaBits >> lane) & 1u  ? kComma
+                                : (starBits >> lane) & 1u ? kStar
+                                                          : kLineEnd;
+      if (!mark(i + lane, byteClass)) return;
+    }
+  }
+  // The sixteen lanes folded into one byte.
+  folded = _mm_xor_si128(folded, _mm_srli_si128(folded, 8));
+  folded = _mm_xor_si128(folded, _mm_srli_si128(folded, 4));
+  folded = _mm_xor_si128(folded, _mm_srli_si128(folded, 2));
+  folded = _mm_xor_si128(folded, _mm_srli_si128(folded, 1));
+  checksum = static_cast<uint8_t>(_mm_cvtsi128_si32(folded) & 0xff);
+#endif
+  for (; i < size; ++i) {
+    const uint8_t c = data[i];
+    const uint8_t byteClass = kByteClasses[c];
+    if (byteClass == kPlain) {
+      checksum ^= c & sumMask;
+      continue;
+    }
+    if (byteClass == kNul) return;  // NUL: leave it to the scanning readers
+    if (byteClass == kComma) checksum ^= c & sumMask;
+    if (!mark(i, byteClass)) return;
   }
   separatorCount_ = static_cast<int16_t>(separators);
   dataFieldCount_ = static_cast<int16_t>(commas);

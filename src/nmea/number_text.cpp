@@ -66,7 +66,39 @@ void AppendInteger(std::string& out, int64_t value, int width, bool zeroPad) {
                zeroPad);
 }
 
+namespace {
+
+// Plain "digits[.digits]" of at most 15 digits: the mantissa is exact in a
+// double and so is 10^k for k <= 22, so one division rounds correctly and
+// gives what from_chars gives. Most receiver fields look like this.
+bool ParsePlainDecimal(std::string_view text, double& value) {
+  if (text.empty() || text.size() > 16) return false;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int fraction = -1;  // digits after the point; -1: no point yet
+  for (const char c : text) {
+    if (IsDigit(c)) {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  value = static_cast<double>(mantissa);
+  if (fraction > 0) value /= kPowers[fraction];
+  return true;
+}
+
+}  // namespace
+
 double ParseDouble(std::string_view text) {
+  if (double plain; ParsePlainDecimal(text, plain)) return plain;
   size_t i = SkipSpace(text);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -99,6 +131,13 @@ double ParseDouble(std::string_view text) {
 }
 
 int32_t ParseInteger(std::string_view text) {
+  // Up to nine plain digits, the usual field, fit without the checks below.
+  if (!text.empty() && text.size() <= 9) {
+    int32_t plain = 0;
+    size_t n = 0;
+    for (; n < text.size() && IsDigit(text[n]); ++n) plain = plain * 10 + (text[n] - '0');
+    if (n == text.size()) return plain;
+  }
   size_t i = SkipSpace(text);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

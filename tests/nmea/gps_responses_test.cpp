@@ -379,9 +379,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GsvResponse, StoresEachSentencesSatellitesInItsSlots) {
   GsvResponse gsv;
   TrackPoint point;
-  ASSERT_TRUE(gsv.ParseToPoint(
-      NmeaSentence(Framed("GPGSV,2,2,08,01,40,083,46,02,17,308,,12,07,344,39,14,22,228,45")),
-      point));
+  // The table comes from Parse; the point takes only the count, from either.
+  auto parse = [&](const std::string& text) {
+    const NmeaSentence sentence(Framed(text));
+    const bool parsed = gsv.Parse(sentence);
+    EXPECT_EQ(gsv.ParseToPoint(sentence, point), parsed);
+    return parsed;
+  };
+  ASSERT_TRUE(parse("GPGSV,2,2,08,01,40,083,46,02,17,308,,12,07,344,39,14,22,228,45"));
   const GsvResponse::Values& v = gsv.Parsed();
   EXPECT_EQ(point.SatellitesInView(), 8);
   EXPECT_EQ(v.satellites[4].prn, 1);
@@ -391,7 +396,7 @@ TEST(GsvResponse, StoresEachSentencesSatellitesInItsSlots) {
   EXPECT_EQ(v.satellites[0].prn, 0);  // sentence 1 not seen
 
   // A total of 12 is read as 9; more than 12 satellites in view show 12.
-  ASSERT_TRUE(gsv.ParseToPoint(NmeaSentence(Framed("GPGSV,12,3,16,31,40,083,46")), point));
+  ASSERT_TRUE(parse("GPGSV,12,3,16,31,40,083,46"));
   EXPECT_EQ(gsv.Parsed().totalSentences, 9);
   EXPECT_EQ(point.SatellitesInView(), 12);
   EXPECT_EQ(gsv.Parsed().satellites[8].prn, 31);
@@ -399,9 +404,7 @@ TEST(GsvResponse, StoresEachSentencesSatellitesInItsSlots) {
 
   // Sentence 4 is taken for its count, but its satellites have no slot.
   const auto before = gsv.Parsed().satellites;
-  ASSERT_TRUE(gsv.ParseToPoint(
-      NmeaSentence(Framed("GPGSV,4,4,16,29,46,133,43,44,45,171,45,46,45,191,43,51,43,156,43,1")),
-      point));
+  ASSERT_TRUE(parse("GPGSV,4,4,16,29,46,133,43,44,45,171,45,46,45,191,43,51,43,156,43,1"));
   EXPECT_EQ(gsv.Parsed().sentenceNumber, 4);
   EXPECT_EQ(point.SatellitesInView(), 12);
   for (int slot = 0; slot < GsvResponse::kMaxSatellites; ++slot) {
@@ -409,11 +412,11 @@ TEST(GsvResponse, StoresEachSentencesSatellitesInItsSlots) {
   }
 
   // A receiver that sees nothing says so.
-  ASSERT_TRUE(gsv.ParseToPoint(NmeaSentence(Framed("GPGSV,1,1,00,1")), point));
+  ASSERT_TRUE(parse("GPGSV,1,1,00,1"));
   EXPECT_EQ(point.SatellitesInView(), 0);
 
   // A refused sentence changes nothing.
-  EXPECT_FALSE(gsv.ParseToPoint(NmeaSentence(Framed("GPGSV,2,3,05,32,40,083,46")), point));
+  EXPECT_FALSE(parse("GPGSV,2,3,05,32,40,083,46"));
   EXPECT_EQ(gsv.Parsed().satellites[8].prn, 31);
   EXPECT_EQ(point.SatellitesInView(), 0);
 }

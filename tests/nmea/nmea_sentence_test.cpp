@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -120,6 +124,22 @@ TEST(NmeaSentenceReaders, NumbersFollowTheCLibraryRulesWhateverTheLocale) {
   EXPECT_EQ(s.GetInteger(6), 0);
   EXPECT_EQ(NmeaSentence("$X,99999999999999*").GetInteger(1), 2147483647);
   EXPECT_EQ(NmeaSentence("$X,-99999999999999*").GetInteger(1), -2147483647 - 1);
+
+  // Plain decimals, the receivers' usual fields, read to the same correctly rounded double.
+  std::mt19937 random(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string digits =
+        std::to_string(random() % 1000000000u) + std::to_string(random() % 10000000u);
+    digits.resize(1 + random() % digits.size());
+    if (random() % 4 != 0) digits.insert(random() % (digits.size() + 1), ".");
+    const NmeaSentence sentence("$X," + digits + "*");
+    double expected = 0.0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+    EXPECT_EQ(sentence.GetDouble(1), expected) << digits;
+    if (digits.find('.') == std::string::npos && digits.size() <= 9) {
+      EXPECT_EQ(sentence.GetInteger(1), std::stoi(digits)) << digits;
+    }
+  }
 }
 
 TEST(NmeaSentenceReaders, LettersMatchTheWholeFieldExactly) {
@@ -261,7 +281,20 @@ TEST(NmeaSentenceReaders, IndexedAndScannedReadingsAgree) {
       "$" + std::string(40, ',') + "*7F\r\n",
       "$" + std::string(41, ',') + "*7F\r\n",
   };
-  for (const std::string& text : texts) {
+  std::vector<std::string> cases(std::begin(texts), std::end(texts));
+  // Separators, line ends and NULs at every offset of the sixteen-byte blocks.
+  std::mt19937 random(11);
+  const char alphabet[] = {'a', 'Z', ',', ',', '*', '\r', '\n', '\0', '\xff', '5'};
+  for (int n = 0; n < 3000; ++n) {
+    std::string text(1 + random() % 90, 'a');
+    text[0] = '$';
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (random() % 3 == 0) text[i] = alphabet[random() % sizeof alphabet];
+    }
+    if (random() % 2 == 0) text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    cases.push_back(text);
+  }
+  for (const std::string& text : cases) {
     const NmeaSentence indexed(text);
     NmeaSentence scanned;
     scanned.AppendRaw(text);
