@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "nav/active_target.h"
+#include "nav/named_record_list.h"
 #include "nav/route.h"
 #include "nav/waypoint.h"
 #include "nmea/nmea_sentence.h"
@@ -18,14 +20,6 @@
 namespace orv {
 
 class SettingsStore;
-
-enum class TargetKind : int { kNone = 0, kWaypoint = 1, kRoute = 2 };
-
-struct ActiveTarget {
-  TargetKind kind = TargetKind::kNone;
-  int index = -1;
-  friend bool operator==(const ActiveTarget&, const ActiveTarget&) = default;
-};
 
 // What records merged since the last reset amount to; after an NMEA file has
 // been read the program opens the list that fits.
@@ -193,118 +187,106 @@ class NavigationDatabase {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
-  using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
   struct SourceParser;
   struct Generator;
-
-  // One kind of record: its array, the index of its names and the list
-  // positions kept into it. Guarded by mutex_, like the rest of the content.
-  template <typename Item>
-  struct ItemList {
-    ItemList(TargetKind targetKind, std::string_view lastUsedSetting)
-        : kind(targetKind), lastUsedValue(lastUsedSetting) {}
-    bool Has(int index) const;
-    std::optional<Item> At(int index) const;
-    // Index of the name, or -1.
-    int Find(std::string_view name) const;
-    // The entry a command was started on, found again after a question.
-    int Resolve(int index, std::string_view name) const;
-    // These keep the name index; the positions kept into the list are the caller's.
-    int Append(Item item);
-    void Insert(int index, Item item);
-    void Erase(int index);
-    void Rename(int index, std::string_view newName);
-    void Clear();
-
-    const TargetKind kind;                 // the target kind that points into this list
-    const std::string_view lastUsedValue;  // the setting that persists lastUsed
-    std::vector<Item> items;
-    NameIndex names;
-    int lastUsed = -1;
-    int current = -1;  // the sentence generator's cursor
-
-   private:
-    void IndexNamesFrom(size_t first);
-  };
   enum class TakenNameAnswer { kReplace, kRename, kKeep };
 
+  // The definitions are split by concern: navigation_database.cpp (content,
+  // plain edits, state), _merge.cpp, _names.cpp, _commands.cpp,
+  // _route_entries.cpp, _sentences.cpp (with construction) and _questions.cpp.
   // All *Locked functions expect mutex_ to be held.
+
+  // --- Edits of either list
+  void MarkChangedLocked();
+  // The plain edits, each marking the database changed.
+  template <typename Record>
+  bool AppendLocked(NamedRecordList<Record>& list, Record record);
+  template <typename Record>
+  bool InsertLocked(NamedRecordList<Record>& list, int index, Record record);
+  template <typename Record>
+  bool RemoveAtLocked(NamedRecordList<Record>& list, int index);
+  // Erases an entry; the list moves the target, the last used and the
+  // current entry with it. Does not mark the change.
+  template <typename Record>
+  void EraseLocked(NamedRecordList<Record>& list, int index, bool persistLastUsed);
+  // The route generator keeps the route it loaded by index; waypoint
+  // sentences are made afresh on every call, so nothing is kept for them.
+  template <typename Record>
+  void ResetGeneratorLocked(const NamedRecordList<Record>& list);
+  // The deletion rules: target, last used, the array and every route.
+  void DeleteWaypointFromSystemLocked(int index);
+  void DeleteRouteLocked(int index);
+
+  // --- Merge
   // storedIndex receives the index the record was stored at.
   MergeOutcome MergeStoring(Waypoint record, std::string_view source, MergeMode mode,
                             int* storedIndex);
   MergeOutcome MergeStoring(Route record, std::string_view source, MergeMode mode,
                             int* storedIndex);
-  void MarkChangedLocked();
-  // The plain edits of either list, each marking the database changed.
-  template <typename Item>
-  bool AppendLocked(ItemList<Item>& list, Item item);
-  template <typename Item>
-  bool InsertLocked(ItemList<Item>& list, int index, Item item);
-  template <typename Item>
-  bool RemoveAtLocked(ItemList<Item>& list, int index);
-  // Erases an entry and moves the positions kept into its list: the target,
-  // the last used and the current entry. Does not mark the change.
-  template <typename Item>
-  void EraseLocked(ItemList<Item>& list, int index, bool persistLastUsed);
-  // The route generator keeps the route it loaded by index; waypoint
-  // sentences are made afresh on every call, so nothing is kept for them.
-  template <typename Item>
-  void ResetGeneratorLocked(const ItemList<Item>& list);
-  template <typename Item>
-  void SetLastUsedLocked(ItemList<Item>& list, int index, bool persist);
-  template <typename Item>
-  void RestoreLastUsedLocked(ItemList<Item>& list);
-  // The deletion rules: target, last used, the array and every route.
-  void DeleteWaypointFromSystemLocked(int index);
-  void DeleteRouteLocked(int index);
   void CountImportedWaypointLocked();
   void CountImportedRouteLocked();
-  std::string TakeGeneratedNameLocked(ItemKind kind);
-  void TouchRouteLocked(int routeIndex);
-  bool MoveRouteEntryLocked(int routeIndex, int entry, bool (Route::*move)(size_t));
-  // Makes `next` the target; a route that stops being it loses its current waypoint.
-  void SwitchTargetLocked(const ActiveTarget& next);
-  bool StepRouteLegLocked(int step);
+  // Records read from the database file report a bad name in the load's
+  // count of unread lines, not one message each.
+  bool IsDatabaseSource(std::string_view source) const;
 
+  // --- Names
+  std::string TakeGeneratedNameLocked(ItemKind kind);
+  // Moves the kind's StartNumber on from its current value.
+  void AdvanceStartNumberLocked(ItemKind kind);
+  // The route's name or the first of its entries that no file could hold;
+  // empty when every name can be stored.
+  static std::string_view FirstUnstorableName(const Route& route);
+  // A name typed for a new or edited record: empty does nothing, an
+  // unreadable one is shown; true when it may be used.
+  bool IsUsableNewName(std::string_view name) const;
+
+  // --- List commands
   // New... once the name has been checked: merges the record, asking about
   // a taken name, and makes it the last used one. Takes the lock itself.
-  template <typename Item>
-  bool StoreCreated(ItemList<Item>& list, ItemKind kind, Item record);
+  template <typename Record>
+  bool StoreCreated(NamedRecordList<Record>& list, ItemKind kind, Record record);
   // Takes the lock itself: the name of the entry at `index` once the user
   // said Yes to `question`, or nothing.
-  template <typename Item>
-  std::optional<std::string> AskToDelete(const ItemList<Item>& list, int index,
+  template <typename Record>
+  std::optional<std::string> AskToDelete(const NamedRecordList<Record>& list, int index,
                                          std::string_view question) const;
+  // Makes `next` the target; a route that stops being it loses its current waypoint.
+  void SwitchTargetLocked(const ActiveTarget& next);
+
+  // --- Route entries
+  void TouchRouteLocked(int routeIndex);
+  bool MoveRouteEntryLocked(int routeIndex, int entry, bool (Route::*move)(size_t));
+  bool StepRouteLegLocked(int step);
+
+  // --- Questions
   // Asks with `lock` released what to do with a record whose name is taken.
   TakenNameAnswer AskAboutTakenName(std::unique_lock<std::mutex>& lock,
                                     std::string_view replaceText, std::string_view renameText,
                                     std::string_view name) const;
-  // The route's name or the first of its entries that no file could hold;
-  // empty when every name can be stored.
-  static std::string_view FirstUnstorableName(const Route& route);
-  // Records read from the database file report a bad name in the load's
-  // count of unread lines, not one message each.
-  bool IsDatabaseSource(std::string_view source) const;
-  // A name typed for a new or edited record: empty does nothing, an
-  // unreadable one is shown; true when it may be used.
-  bool IsUsableNewName(std::string_view name) const;
   PromptAnswer AskYesNo(std::string_view text, PromptIcon icon) const;
   void ShowNameFault(std::string_view name) const;
+
+  // --- Sentences
   SourceParser& ParserFor(std::string_view source);
+  // Drops every source's pending description and route in progress.
+  void ResetParsers();
 
   mutable std::mutex mutex_;
   Prompter* prompter_ = nullptr;
   SettingsStore* settings_ = nullptr;
   std::string databasePath_;
 
-  ItemList<Waypoint> waypoints_;
-  ItemList<Route> routes_;
+  NamedRecordList<Waypoint> waypoints_;
+  NamedRecordList<Route> routes_;
 
   bool saved_ = true;
   uint64_t changeCount_ = 0;
   ActiveTarget target_;
   ImportResult importResult_ = ImportResult::kNothing;
   std::unique_ptr<Generator> generator_;
+  // The route whose RTE sentences the generator is part way through; -1
+  // makes the next call load the current route afresh.
+  int generatorRoute_ = -1;
 
   std::mutex parsersMutex_;
   std::unordered_map<std::string, std::unique_ptr<SourceParser>, NameHash, std::equal_to<>>

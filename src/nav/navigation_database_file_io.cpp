@@ -1,0 +1,322 @@
+#include "nav/navigation_database_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "nav/navigation_database_file_internal.h"
+#include "nmea/number_text.h"
+#include "platform/prompter.h"
+
+// The file system side of the database file: replacing a file whole,
+// reading it line by line, keeping an unreadable one aside, the folder lock
+// and the report of a failed call.
+
+namespace orv {
+
+using navigation_database_file_internal::ErrorOf;
+using navigation_database_file_internal::FileDescriptor;
+using navigation_database_file_internal::FolderOf;
+using navigation_database_file_internal::InsertPath;
+using navigation_database_file_internal::ShowWarning;
+
+namespace {
+
+// Lines are handed on whole up to this length and left to the sentence
+// framing test; anything longer cannot be a sentence and is skipped.
+constexpr size_t kLongestReadLine = 256;
+constexpr size_t kReadBlockSize = 64 * 1024;
+
+// "~" + 12 digits and letters + ".tmp", in the folder of the file it stands in for.
+std::string TemporaryPathBeside(const std::string& path) {
+  static constexpr std::string_view kCharacters =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, kCharacters.size() - 1);
+  std::string temporary = FolderOf(path);
+  if (temporary.back() != '/') temporary.push_back('/');
+  temporary.push_back('~');
+  for (int i = 0; i < 12; ++i) temporary.push_back(kCharacters[pick(generator)]);
+  temporary.append(".tmp");
+  return temporary;
+}
+
+std::optional<FileError> WriteAll(int fd, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return ErrorOf("WriteFile", path);
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return std::nullopt;
+}
+
+// Creates a new temporary file beside `target` holding `data`, synced to
+// the disk, and names it in `created`. A name left behind by an earlier run
+// that died is skipped, not overwritten.
+std::optional<FileError> WriteTemporaryFile(const std::string& target, std::string_view data,
+                                            std::string& created) {
+  constexpr int kNameAttempts = 100;
+  FileDescriptor fd;
+  for (int attempt = 0; attempt < kNameAttempts && !fd.IsOpen(); ++attempt) {
+    created = TemporaryPathBeside(target);
+    fd.Reset(::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.IsOpen() && errno != EEXIST) break;
+  }
+  if (!fd.IsOpen()) return ErrorOf("CreateFile", created);
+  std::optional<FileError> error = WriteAll(fd.Get(), data, created);
+  if (!error && ::fsync(fd.Get()) != 0) error = ErrorOf("FlushFileBuffers", created);
+  if (!error && fd.Close() != 0) error = ErrorOf("CloseHandle", created);
+  if (error) ::unlink(created.c_str());
+  return error;
+}
+
+std::optional<FileError> ReadWholeFile(const std::string& path, std::string& out) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return ErrorOf("CreateFile", path);
+  std::vector<char> block(kReadBlockSize);
+  for (;;) {
+    const ssize_t got = ::read(fd.Get(), block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ErrorOf("ReadFile", path);
+    }
+    if (got == 0) return std::nullopt;
+    out.append(block.data(), static_cast<size_t>(got));
+  }
+}
+
+// Hands on a line with the CR LF its sentence needs: files edited or copied
+// with Unix tools end their lines in LF alone, or the last one in nothing.
+bool HandOn(std::string& line, const std::function<bool(std::string_view)>& onLine) {
+  if (line.ends_with('\n')) line.pop_back();
+  if (line.ends_with('\r')) line.pop_back();
+  line.append("\r\n");
+  return onLine(line);
+}
+
+std::optional<FileError> ReadLinesFrom(int fd, const std::string& path,
+                                       const std::function<bool(std::string_view)>& onLine,
+                                       const std::atomic<bool>* stop, size_t* overlongLines) {
+  std::vector<char> block(kReadBlockSize);
+  std::string line;
+  bool lineTooLong = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return ErrorOf("ReadFile", path);
+    }
+    if (got == 0) break;
+    std::string_view rest(block.data(), static_cast<size_t>(got));
+    while (!rest.empty()) {
+      const size_t end = rest.find('\n');
+      const std::string_view piece =
+          rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+      rest.remove_prefix(piece.size());
+      if (!lineTooLong) {
+        line.append(piece);
+        if (line.size() > kLongestReadLine) {
+          lineTooLong = true;
+          line.clear();
+        }
+      }
+      if (end == std::string_view::npos) continue;
+      if (!lineTooLong) {
+        if (stop != nullptr && stop->load()) return std::nullopt;
+        if (!HandOn(line, onLine)) return std::nullopt;
+      } else if (overlongLines != nullptr) {
+        ++*overlongLines;
+      }
+      line.clear();
+      lineTooLong = false;
+    }
+  }
+  if (stop != nullptr && stop->load()) return std::nullopt;
+  if (lineTooLong && overlongLines != nullptr) ++*overlongLines;
+  if (!line.empty() && !lineTooLong) HandOn(line, onLine);
+  return std::nullopt;
+}
+
+std::string KeptAsideName(const std::string& path, int number) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                          ? dot
+                          : path.size();
+  std::string name = path.substr(0, stem) + "-unread-lines";
+  if (number > 1) name += "-" + std::to_string(number);
+  return name + path.substr(stem);
+}
+}  // namespace
+
+void ReportUnreadLines(Prompter* prompter, size_t count, const std::string& path) {
+  std::string text = InsertPath(kUnreadLinesText, std::to_string(count));
+  const size_t at = text.find("%2");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  ShowWarning(prompter, std::move(text));
+}
+
+std::optional<FileError> KeepUnreadDatabaseAside(const std::string& path, Prompter* prompter) {
+  constexpr int kNames = 1000;
+  std::string kept;
+  bool done = false;
+  for (int number = 1; number <= kNames && !done; ++number) {
+    kept = KeptAsideName(path, number);
+    if (::link(path.c_str(), kept.c_str()) == 0) {
+      done = true;
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (::access(kept.c_str(), F_OK) != 0) {
+      // No hard links here: a copy, created only where no file is.
+      std::string old;
+      if (auto error = ReadWholeFile(path, old)) return error;
+      FileDescriptor fd(::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+      if (!fd.IsOpen()) {
+        if (errno == EEXIST) continue;
+        return ErrorOf("CreateFile", kept);
+      }
+      std::optional<FileError> error = WriteAll(fd.Get(), old, kept);
+      if (!error && (::fsync(fd.Get()) != 0 || fd.Close() != 0)) error = ErrorOf("WriteFile", kept);
+      if (error) {
+        ::unlink(kept.c_str());
+        return error;
+      }
+      done = true;
+    }
+  }
+  if (!done) return ErrorOf("CreateFile", kept, EEXIST);
+  ShowWarning(prompter, InsertPath(kKeptAsideText, kept));
+  return std::nullopt;
+}
+
+DatabaseFolderLock::DatabaseFolderLock(const std::string& databasePath,
+                                       std::chrono::milliseconds wait) {
+  fd_ = ::open(FolderOf(databasePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  error_ = errno;
+}
+
+DatabaseFolderLock::~DatabaseFolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
+void ReportFileError(Prompter* prompter, const FileError& error) {
+  if (prompter == nullptr || error.error == 0) return;
+  char buffer[256];
+  // GNU strerror_r: returns the message, which may or may not be in buffer.
+  const char* systemText = ::strerror_r(error.error, buffer, sizeof buffer);
+  std::string text = error.operation;
+  text.append(" failed\n\nError:(");
+  AppendInteger(text, error.error);
+  text.append(")\n\n");
+  text.append(systemText != nullptr ? systemText : "");
+  if (!error.context.empty()) {
+    text.append("\nContext:");
+    text.append(error.context);
+  }
+  Prompt prompt;
+  prompt.text = std::move(text);
+  prompt.caption = kIrreparableErrorCaption;
+  prompt.icon = PromptIcon::kStop;
+  prompt.buttons = PromptButtons::kOk;
+  prompter->Ask(prompt);
+}
+
+std::optional<FileError> ReplaceFileContents(const std::string& path, std::string_view contents,
+                                             const std::string& backupPath) {
+  std::string temporary;
+  if (auto error = WriteTemporaryFile(path, contents, temporary)) return error;
+
+  // The backup is swapped in by rename as well, so it too is always whole.
+  struct stat current {};
+  if (!backupPath.empty() && ::stat(path.c_str(), &current) == 0) {
+    std::string backupTemporary;
+    std::optional<FileError> error;
+    bool linked = false;
+    for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+      backupTemporary = TemporaryPathBeside(backupPath);
+      linked = ::link(path.c_str(), backupTemporary.c_str()) == 0;
+      if (!linked && errno != EEXIST) break;
+    }
+    if (!linked) {
+      // No hard links here (some shared or removable file systems): copy.
+      std::string old;
+      error = ReadWholeFile(path, old);
+      if (!error) error = WriteTemporaryFile(backupPath, old, backupTemporary);
+    }
+    if (!error && ::rename(backupTemporary.c_str(), backupPath.c_str()) != 0) {
+      error = ErrorOf("MoveFile", backupTemporary);
+      ::unlink(backupTemporary.c_str());
+    }
+    if (error) {
+      ::unlink(temporary.c_str());
+      return error;
+    }
+  }
+
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    FileError error = ErrorOf("MoveFile", temporary);
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  const std::string folder = FolderOf(path);
+  FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.IsOpen() || ::fsync(folderFd.Get()) != 0) {
+    return ErrorOf("FlushFileBuffers", folder);
+  }
+  return std::nullopt;
+}
+
+std::optional<FileError> ReplaceFileBy(const std::string& path,
+                                       const std::function<int(const std::string&)>& fill) {
+  std::string temporary;
+  if (auto error = WriteTemporaryFile(path, {}, temporary)) return error;
+  const auto fail = [&](std::string_view operation, int error) {
+    ::unlink(temporary.c_str());
+    return std::optional<FileError>(ErrorOf(operation, path, error));
+  };
+  if (const int error = fill(temporary); error != 0) return fail("WriteFile", error);
+  FileDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return fail("CreateFile", errno);
+  if (::fsync(fd.Get()) != 0 || fd.Close() != 0) return fail("FlushFileBuffers", errno);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("MoveFile", errno);
+  const std::string folder = FolderOf(path);
+  FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folderFd.IsOpen() || ::fsync(folderFd.Get()) != 0) {
+    return ErrorOf("FlushFileBuffers", folder);
+  }
+  return std::nullopt;
+}
+
+std::optional<FileError> ReadFileLines(const std::string& path,
+                                       const std::function<bool(std::string_view)>& onLine,
+                                       const std::atomic<bool>* stop, size_t* overlongLines) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return ErrorOf("CreateFile", path);
+  return ReadLinesFrom(fd.Get(), path, onLine, stop, overlongLines);
+}
+
+}  // namespace orv

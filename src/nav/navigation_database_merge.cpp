@@ -1,0 +1,148 @@
+#include "nav/navigation_database.h"
+
+#include <string>
+#include <utility>
+
+#include "nav/item_name.h"
+#include "nav/navigation_database_internal.h"
+
+namespace orv {
+
+using navigation_database_internal::kRenameRouteText;
+using navigation_database_internal::kRenameWaypointText;
+using navigation_database_internal::kReplaceRouteText;
+using navigation_database_internal::kReplaceWaypointText;
+
+MergeOutcome NavigationDatabase::MergeWaypoint(Waypoint record, std::string_view source,
+                                               MergeMode mode) {
+  return MergeStoring(std::move(record), source, mode, nullptr);
+}
+
+MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view source,
+                                              MergeMode mode, int* storedIndex) {
+  record.SetPlaceToStore(source);
+  if (!record.HasKnownPosition()) return MergeOutcome::kDropped;
+  const ItemNameFault fault = CheckItemName(record.Name());
+  if (fault == ItemNameFault::kEmpty) return MergeOutcome::kDropped;
+  if (fault != ItemNameFault::kNone) {
+    if (mode == MergeMode::kAsk && !IsDatabaseSource(source)) ShowNameFault(record.Name());
+    return MergeOutcome::kDropped;
+  }
+
+  std::unique_lock lock(mutex_);
+  const bool fromDatabase = !databasePath_.empty() && source == databasePath_;
+  record.SetStoredInDatabase(fromDatabase);
+
+  const auto append = [&](MergeOutcome outcome) {
+    const int index = waypoints_.Append(std::move(record));
+    // Records of the database file itself leave it saved, unless merging
+    // them changed the list.
+    if (!fromDatabase || outcome != MergeOutcome::kAppended) MarkChangedLocked();
+    waypoints_.SetLastUsed(index, nullptr);
+    CountImportedWaypointLocked();
+    if (storedIndex != nullptr) *storedIndex = index;
+    return outcome;
+  };
+
+  int stored = waypoints_.Find(record.Name());
+  if (stored < 0) return append(MergeOutcome::kAppended);
+  const Waypoint& storedWaypoint = waypoints_[stored];
+  if (storedWaypoint.Position() == record.Position()) {
+    // Only the position tells waypoints apart; a record without description
+    // (from a receiver, say) must not wipe the one the user wrote.
+    if (record.Description().empty()) record.SetDescription(storedWaypoint.Description());
+    record.SetStoredInDatabase(true);
+    waypoints_.EraseGivingWay(stored, target_);
+    return append(MergeOutcome::kMovedToEnd);
+  }
+  if (mode == MergeMode::kSilent || prompter_ == nullptr) return MergeOutcome::kDropped;
+
+  const std::string name = record.Name();
+  const TakenNameAnswer answer =
+      AskAboutTakenName(lock, kReplaceWaypointText, kRenameWaypointText, name);
+  if (answer == TakenNameAnswer::kReplace) {
+    stored = waypoints_.Find(name);
+    if (stored >= 0) waypoints_.EraseGivingWay(stored, target_);
+    return append(MergeOutcome::kReplaced);
+  }
+  if (answer == TakenNameAnswer::kRename) {
+    record.SetName(TakeGeneratedNameLocked(ItemKind::kWaypoint));
+    return append(MergeOutcome::kRenamed);
+  }
+  return MergeOutcome::kDropped;
+}
+
+MergeOutcome NavigationDatabase::MergeRoute(Route record, std::string_view source, MergeMode mode) {
+  return MergeStoring(std::move(record), source, mode, nullptr);
+}
+
+MergeOutcome NavigationDatabase::MergeStoring(Route record, std::string_view source, MergeMode mode,
+                                              int* storedIndex) {
+  record.SetPlaceToStore(source);
+  if (!record.IsComplete()) return MergeOutcome::kDropped;
+  if (CheckItemName(record.Name()) == ItemNameFault::kEmpty) return MergeOutcome::kDropped;
+  if (const std::string_view unreadable = FirstUnstorableName(record); !unreadable.empty()) {
+    if (mode == MergeMode::kAsk && !IsDatabaseSource(source)) ShowNameFault(unreadable);
+    return MergeOutcome::kDropped;
+  }
+
+  std::unique_lock lock(mutex_);
+  const bool fromDatabase = !databasePath_.empty() && source == databasePath_;
+  record.SetStoredInDatabase(fromDatabase);
+  const auto finish = [&](int index, MergeOutcome outcome) {
+    routes_.SetLastUsed(index, nullptr);
+    CountImportedRouteLocked();
+    if (storedIndex != nullptr) *storedIndex = index;
+    return outcome;
+  };
+  const auto append = [&](MergeOutcome outcome) {
+    const int index = routes_.Append(std::move(record));
+    if (!fromDatabase || outcome != MergeOutcome::kAppended) MarkChangedLocked();
+    return finish(index, outcome);
+  };
+
+  int stored = routes_.Find(record.Name());
+  if (stored < 0) return append(MergeOutcome::kAppended);
+  if (routes_[stored].HasSameWaypoints(record)) return finish(stored, MergeOutcome::kUnchanged);
+  if (mode == MergeMode::kSilent || prompter_ == nullptr) return MergeOutcome::kDropped;
+
+  const std::string name = record.Name();
+  const TakenNameAnswer answer = AskAboutTakenName(lock, kReplaceRouteText, kRenameRouteText, name);
+  if (answer == TakenNameAnswer::kReplace) {
+    stored = routes_.Find(name);
+    if (stored < 0) return append(MergeOutcome::kReplaced);
+    // Same name: the name index still holds.
+    routes_[stored] = std::move(record);
+    routes_.DropTargetFrom(stored, target_);
+    if (generatorRoute_ == stored) generatorRoute_ = -1;
+    MarkChangedLocked();
+    return finish(stored, MergeOutcome::kReplaced);
+  }
+  if (answer == TakenNameAnswer::kRename) {
+    record.SetName(TakeGeneratedNameLocked(ItemKind::kRoute));
+    return append(MergeOutcome::kRenamed);
+  }
+  return MergeOutcome::kDropped;
+}
+
+void NavigationDatabase::CountImportedWaypointLocked() {
+  if (importResult_ == ImportResult::kNothing) {
+    importResult_ = ImportResult::kOneWaypoint;
+  } else if (importResult_ == ImportResult::kOneWaypoint) {
+    importResult_ = ImportResult::kSeveralWaypoints;
+  }
+}
+
+void NavigationDatabase::CountImportedRouteLocked() {
+  importResult_ =
+      importResult_ == ImportResult::kOneRoute || importResult_ == ImportResult::kSeveralRoutes
+          ? ImportResult::kSeveralRoutes
+          : ImportResult::kOneRoute;
+}
+
+bool NavigationDatabase::IsDatabaseSource(std::string_view source) const {
+  std::lock_guard lock(mutex_);
+  return !databasePath_.empty() && source == databasePath_;
+}
+
+}  // namespace orv
