@@ -1,20 +1,23 @@
+// The GPX reader's walk: the document parsed, its elements read into points,
+// waypoints and routes, and each problem placed on its line.
 #include "exchange/gpx_reader.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "exchange/gpx_reader_internal.h"
 #include "exchange/text_encoding.h"
-#include "exchange/xml_escape.h"
 #include "exchange/xml_tree.h"
-#include "nmea/fix_time.h"
 
 namespace orv {
+
+using gpx_reader_internal::DecodeText;
+using gpx_reader_internal::IsXmlSpace;
+using gpx_reader_internal::Shown;
+using gpx_reader_internal::Trim;
+
 namespace {
 
-// How much of a refused value a message quotes: a one-line file may hold
-// megabytes where a number was expected.
-constexpr size_t kQuotedUnits = 40;
 constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;
 // How deep a speed or course is looked for inside <extensions>: one program's
 // extension element and its children.
@@ -35,16 +38,8 @@ constexpr NumberField kCourse{"course", 0.0, 360.0, "0", "360"};
 constexpr NumberField kGeoidHeight{"geoidheight", -1000.0, 1000.0, "-1000", "1000"};
 constexpr NumberField kSatellites{"sat", 0.0, 999.0, "0", "999"};
 
-bool IsXmlSpace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
 bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
-}
-
-bool IsDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
 }
 
 // Ends a tag or attribute name, where the XML engine ends one.
@@ -69,97 +64,9 @@ bool EndsName(char16_t c) {
   }
 }
 
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::u16string_view LocalName(std::u16string_view name) {
   const size_t colon = name.rfind(u':');
   return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
-}
-
-// A value for a message: cut, and without control characters that would
-// break the line it is shown on.
-std::string Shown(std::u16string_view text) {
-  const bool cut = text.size() > kQuotedUnits;
-  std::string shown = Utf16ToUtf8(text.substr(0, kQuotedUnits));
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  if (cut) shown += "...";
-  return shown;
-}
-
-std::optional<uint32_t> CharacterReference(std::u16string_view digits) {
-  const bool hex = !digits.empty() && (digits[0] == u'x' || digits[0] == u'X');
-  if (hex) digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  uint32_t value = 0;
-  for (const char16_t c : digits) {
-    uint32_t digit = 0;
-    if (IsDigit(c)) {
-      digit = c - u'0';
-    } else if (hex && c >= u'a' && c <= u'f') {
-      digit = c - u'a' + 10;
-    } else if (hex && c >= u'A' && c <= u'F') {
-      digit = c - u'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value * (hex ? 16 : 10) + digit;
-  }
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-  return value;
-}
-
-void AppendCodePoint(std::u16string& out, uint32_t code) {
-  if (code < 0x10000) {
-    out += static_cast<char16_t>(code);
-    return;
-  }
-  code -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (code >> 10));
-  out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-}
-
-// The five named entities and character references: other programs write
-// letters beyond ASCII as "&#233;". Anything else keeps its "&".
-std::u16string DecodeText(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t amp = text.find(u'&', pos);
-    if (amp == std::u16string_view::npos) {
-      out.append(text.substr(pos));
-      break;
-    }
-    out.append(text.substr(pos, amp - pos));
-    pos = amp + 1;
-    const size_t semicolon = text.find(u';', amp);
-    if (semicolon == std::u16string_view::npos || semicolon - amp > 11) {
-      out += u'&';
-      continue;
-    }
-    const std::u16string_view reference = text.substr(amp, semicolon + 1 - amp);
-    if (reference.size() > 3 && reference[1] == u'#') {
-      if (const std::optional<uint32_t> code =
-              CharacterReference(reference.substr(2, reference.size() - 3))) {
-        AppendCodePoint(out, *code);
-        pos = semicolon + 1;
-        continue;
-      }
-    } else if (const std::u16string named = DecodeXmlEntities(reference); named.size() == 1) {
-      out += named;
-      pos = semicolon + 1;
-      continue;
-    }
-    out += u'&';
-  }
-  return out;
 }
 
 // Lines end with LF, CR LF or a lone CR. Asked in document order, it counts
@@ -579,108 +486,6 @@ GpxContent ReadGpxText(std::u16string text) {
   }
   GpxWalker(tree, content).Read();
   return content;
-}
-
-std::optional<int64_t> ParseGpxTime(std::u16string_view text) {
-  text = Trim(text);
-  size_t pos = 0;
-  const auto number = [&](size_t count) -> std::optional<int> {
-    if (pos + count > text.size()) return std::nullopt;
-    int value = 0;
-    for (size_t i = 0; i < count; ++i) {
-      const char16_t c = text[pos + i];
-      if (!IsDigit(c)) return std::nullopt;
-      value = value * 10 + (c - u'0');
-    }
-    pos += count;
-    return value;
-  };
-  const auto take = [&](char16_t c) {
-    if (pos >= text.size() || text[pos] != c) return false;
-    ++pos;
-    return true;
-  };
-  const std::optional<int> year = number(4);
-  if (!year || !take(u'-')) return std::nullopt;
-  const std::optional<int> month = number(2);
-  if (!month || !take(u'-')) return std::nullopt;
-  const std::optional<int> day = number(2);
-  if (!day || !take(u'T')) return std::nullopt;
-  const std::optional<int> hour = number(2);
-  if (!hour || !take(u':')) return std::nullopt;
-  const std::optional<int> minute = number(2);
-  if (!minute || !take(u':')) return std::nullopt;
-  const std::optional<int> second = number(2);
-  if (!second) return std::nullopt;
-  if (take(u'.')) {
-    const size_t first = pos;
-    while (pos < text.size() && IsDigit(text[pos])) ++pos;
-    if (pos == first) return std::nullopt;
-  }
-  int64_t offset = 0;
-  if (!take(u'Z') && pos < text.size()) {
-    const int sign = text[pos] == u'-' ? -1 : 1;
-    if (!take(u'+') && !take(u'-')) return std::nullopt;
-    const std::optional<int> offsetHours = number(2);
-    take(u':');
-    const std::optional<int> offsetMinutes = number(2);
-    if (!offsetHours || !offsetMinutes || *offsetHours > 14 || *offsetMinutes > 59) {
-      return std::nullopt;
-    }
-    offset = sign * (int64_t{*offsetHours} * 3600 + int64_t{*offsetMinutes} * 60);
-  }
-  if (pos != text.size()) return std::nullopt;
-  if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 ||
-      *second > 60) {
-    return std::nullopt;
-  }
-  // A day beyond the month's last rolls over into the next month.
-  if (FixTime::FromFields(*year, *month, *day, 0, 0, 0).Day() != *day) return std::nullopt;
-  return FixTime::FromFields(*year, *month, *day, *hour, *minute, *second).SecondsSinceEpoch() -
-         offset;
-}
-
-std::optional<double> ParseGpxNumber(std::u16string_view text) {
-  text = Trim(text);
-  // from_chars takes no plus sign.
-  if (!text.empty() && text[0] == u'+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text[0] == u'-') return std::nullopt;
-  }
-  char ascii[64];
-  if (text.empty() || text.size() > sizeof ascii) return std::nullopt;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    // Only digits, signs, the point and the exponent: from_chars would also
-    // take "inf" and "nan".
-    if (!IsDigit(c) && c != u'.' && c != u'-' && c != u'+' && c != u'e' && c != u'E') {
-      return std::nullopt;
-    }
-    ascii[i] = static_cast<char>(c);
-  }
-  double value = 0.0;
-  const char* end = ascii + text.size();
-  const auto result = std::from_chars(ascii, end, value, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-std::string GpxMessage(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  out.reserve(pattern.size() + 32);
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
-        pattern[i + 1] <= '9') {
-      const auto index = static_cast<size_t>(pattern[i + 1] - '1');
-      if (index < values.size()) {
-        out += values.begin()[index];
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
 }
 
 }  // namespace orv

@@ -1,111 +1,45 @@
+// The main window itself: its making, the dispatch of commands, the view, field, pane and
+// orientation commands, the menu checks, the timer, keys and taps, and the window events.
 #include "ui/frame/main_frame.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QUrl>
-#include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
 #include "app/display_stats_page.h"
 #include "app/guidance_texts.h"
-#include "app/option_values.h"
-#include "exchange/file_import.h"
-#include "exchange/gpx_writer.h"
-#include "exchange/kml_track_save.h"
 #include "nav/navigation_database.h"
 #include "platform/modem_manager_sms.h"
 #include "platform/prompter.h"
-#include "ui/dialogs/options/options_dlg.h"
-#include "ui/dialogs/rescue/rescue_dlg.h"
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
+#include "ui/frame/main_frame_internal.h"
 #include "ui/frame/menu_table.h"
 #include "ui/qt_platform/keep_awake.h"
 #include "ui/views/drive_canvas.h"
-#include "vserial/virtual_port_registration.h"
 
 namespace orv::ui {
+
+using main_frame_internal::kLoadTimerId;
+using main_frame_internal::kWindowKey;
+using main_frame_internal::ValuesOfViewCommand;
+using main_frame_internal::ViewCommandValues;
+
 namespace {
 
 constexpr int kRedrawPeriodMs = 1000;      // timer 18
 constexpr int kKeepAwakePeriodMs = 30000;  // timers 5 and 6
-constexpr int kLoadTimerId = 5;
 constexpr int kRecordTimerId = 6;
 constexpr double kRotationStep = 20.0;
 
 // Screens this small run the program full screen, as on the handheld.
 constexpr int kSmallScreenWidth = 800;
 constexpr int kSmallScreenHeight = 600;
-
-constexpr std::string_view kWindowKey =
-    "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\Window";
-
-constexpr const char* kWarningParagraphs[] = {
-    "Failure to avoid the following potentially hazardous situations could result in an "
-    "accident or collision resulting in death or serious injury.",
-    "Always operate the vehicle in a safe manner.",
-    "Do not become distracted by the software while driving, and always be fully aware of all "
-    "driving conditions.",
-    "Minimize the amount of time spent viewing the unit's screen while driving.",
-    "Do not input information, change settings, or access any functions requiring prolonged "
-    "use of the software's controls while driving.",
-    "Pull over in a safe and legal manner before attempting such operations.",
-};
-
-// The dialog filters of the core ("Text (*.a;*.b)|*.a;*.b||") in Qt's form
-// ("Text (*.a *.b)", one per ";;").
-QString QtFilterOf(std::string_view filter) {
-  QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
-  QStringList described;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    QString text = parts[i];
-    const qsizetype open = text.indexOf(QLatin1Char('('));
-    if (open >= 0) text.replace(open, text.size() - open, text.mid(open).replace(';', ' '));
-    described << text;
-  }
-  return described.join(QStringLiteral(";;"));
-}
-
-// The view command of a stored KindOfView and KindOfEngine (0 counts as missing).
-int ViewCommandOf(int kindOfView, int kindOfEngine) {
-  if (kindOfView != 1 && kindOfView != 2) return cmd::kRouteGuidance;
-  const bool recorded = kindOfEngine == 1;
-  if (kindOfView == 1) return recorded ? cmd::kRecordedTrack : cmd::kRecordingTrack;
-  return recorded ? cmd::kRecordedAltitude : cmd::kRecordingAltitude;
-}
-
-struct ViewCommandValues {
-  ViewKind view;
-  int engine;
-};
-
-ViewCommandValues ValuesOfViewCommand(int id) {
-  switch (id) {
-    case cmd::kRecordedTrack:
-      return {ViewKind::kTrackMap, 1};
-    case cmd::kRecordedAltitude:
-      return {ViewKind::kAltitude, 1};
-    case cmd::kRecordingTrack:
-      return {ViewKind::kTrackMap, 2};
-    case cmd::kRecordingAltitude:
-      return {ViewKind::kAltitude, 2};
-    default:
-      return {ViewKind::kRouteGuidance, 2};
-  }
-}
 
 // Aero Pane commands in menu order and the content each shows.
 constexpr PanelContent kPaneOfCommand[] = {
@@ -117,10 +51,6 @@ int PaneCommandOf(PanelContent content) {
     if (kPaneOfCommand[i] == content) return cmd::kPaneFirst + i;
   }
   return cmd::kPaneFirst;
-}
-
-DistanceUnits UnitsOf(int value) {
-  return value >= 1 && value <= 3 ? static_cast<DistanceUnits>(value) : kDefaultDistanceUnits;
 }
 
 }  // namespace
@@ -315,218 +245,7 @@ void CMainFrame::SelectOrientation(int id) {
   orientation_ = (id - cmd::kOrientation0) * 90;
 }
 
-// --- Files -------------------------------------------------------------------------------
-
-void CMainFrame::OpenFileCommand() {
-  const QString path = QFileDialog::getOpenFileName(this, QString::fromUtf8(kOpenDialogTitle),
-                                                    QString::fromStdString(lastFolder_),
-                                                    QtFilterOf(kOpenDialogFilter));
-  if (path.isEmpty()) return;
-  lastFolder_ = QFileInfo(path).absolutePath().toStdString();
-  app_.settingsStore().WriteText(SettingsHive::kCurrentUser, kWindowKey, "OpenFolder", lastFolder_);
-  OpenPath(path.toStdString());
-}
-
-void CMainFrame::OpenPath(const std::string& path) {
-  if (ImportFormatOfPath(path) == ImportFormat::kTrackFile) {
-    trackMap_.Invalidate();
-    altitude_.Invalidate();
-    if (!app_.trackReader().Start(path)) return;
-    loadTimer_.start();
-    keepAwake_->Hold(kLoadTimerId);
-    SelectView(cmd::kRecordedTrack);
-  } else {
-    FileImporter importer(app_.navigator(), app_.database(), app_.prompter());
-    importer.SetTrackFileReader(&app_.trackReader());
-    importer.SetKindOfRouteGuidance(static_cast<int>(app_.guidance().Settings().kind));
-    trackMap_.Invalidate();
-    altitude_.Invalidate();
-    const ImportReport report = importer.ImportDocument(path);
-    if (report.Ok()) QApplication::beep();  // the short vibration of an import
-    if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
-    if (report.Ok()) PostListCommand(cmd::kRouteList);
-  }
-  UpdateCaption();
-  SyncMenuChecks();
-  canvas_->update();
-}
-
-void CMainFrame::OnTrackLoadFinished() {
-  loadTimer_.stop();
-  keepAwake_->Release(kLoadTimerId);
-  // The long vibration at the end of a load: the desktop's stand-in is the bell.
-  QApplication::beep();
-  UpdateCaption();
-  canvas_->update();
-  // Waypoints or routes found in the file are shown at once.
-  const TrackLoadOutcome outcome = app_.trackReader().LastOutcome();
-  if (outcome.OpensWaypointList()) PostListCommand(cmd::kWaypointList);
-  if (outcome.OpensRouteList()) PostListCommand(cmd::kRouteList);
-}
-
-void CMainFrame::PostListCommand(int id) {
-  // Only over the window the user is looking at, never over another program
-  // or a dialog of this one.
-  QTimer::singleShot(0, this, [this, id] {
-    if (isActiveWindow() && QApplication::activeModalWidget() == nullptr) RunCommand(id);
-  });
-}
-
-void CMainFrame::SaveAsCommand() {
-  const Track& track = ShownTrack();
-  QString selected;
-  const QString proposed =
-      QString::fromStdString(lastFolder_.empty() ? std::string() : lastFolder_ + "/") +
-      QString::fromStdString(ProposedSaveName(track.FilePath()));
-  const QString filters = QtFilterOf(kSaveDialogFilter);
-  QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8(kSaveDialogTitle), proposed,
-                                              filters, &selected);
-  if (path.isEmpty()) return;
-  const QStringList choices = filters.split(QStringLiteral(";;"));
-  const TrackSaveFormat format = selected == choices.value(2)   ? TrackSaveFormat::kGpx
-                                 : selected == choices.value(1) ? TrackSaveFormat::kKml
-                                                                : TrackSaveFormat::kKmz;
-  const QString extension = format == TrackSaveFormat::kGpx   ? QStringLiteral(".gpx")
-                            : format == TrackSaveFormat::kKml ? QStringLiteral(".kml")
-                                                              : QStringLiteral(".kmz");
-  if (!path.endsWith(extension, Qt::CaseInsensitive)) path += extension;
-  if (format == TrackSaveFormat::kGpx) {
-    // GPX carries the waypoints and routes beside the track, as other
-    // programs expect of it.
-    const DatabaseContents contents = app_.database().Contents();
-    if (SaveGpx(path.toStdString(), {.track = &track, .database = &contents}, app_.prompter()) ==
-        TrackSaveOutcome::kSaved) {
-      QApplication::beep();
-    }
-    return;
-  }
-  KmlTrackOptions options;
-  options.colored = app_.settings().Flag(SettingId::kGoogleTrackLineColored);
-  options.altitudeMode = static_cast<int>(app_.settings().Dword(SettingId::kAntennaAltitudeMode));
-  options.units = units_;
-  if (SaveTrackAs(track, path.toStdString(), format, options, app_.prompter()) ==
-      TrackSaveOutcome::kSaved) {
-    QApplication::beep();
-  }
-}
-
-void CMainFrame::SaveChangesNow() {
-  if (!app_.databaseFile().StartSaveNow()) QApplication::beep();
-}
-
-// --- Help --------------------------------------------------------------------------------
-
-void CMainFrame::ShowHelpContents() {
-  // Beside the program, not in the current folder.
-  const QString manual =
-      QCoreApplication::applicationDirPath() + QStringLiteral("/UserManual.html");
-  QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
-}
-
-void CMainFrame::ShowWarnings() {
-  QDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("warningsDialog"));
-  dialog.setWindowTitle(QStringLiteral("Warnings"));
-  auto* text = new QPlainTextEdit(&dialog);
-  text->setObjectName(QStringLiteral("warningsText"));
-  text->setReadOnly(true);
-  QString paragraphs;
-  for (const char* paragraph : kWarningParagraphs) {
-    paragraphs += QStringLiteral("\t") + QString::fromUtf8(paragraph) + QStringLiteral("\r\n");
-  }
-  text->setPlainText(paragraphs);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(text);
-  layout->addWidget(buttons);
-  dialog.resize(480 * scale_, 320 * scale_);
-  dialog.exec();
-}
-
-void CMainFrame::ShowAbout() {
-  app_.prompter().Ask({std::string(kProgramTitle) + "\nVersion 7.9.85\n\nGPS track recorder and "
-                                                    "waypoint and route navigator.",
-                       "About " + std::string(kProgramTitle), PromptIcon::kInformation,
-                       PromptButtons::kOk, 0});
-}
-
-// --- Settings ----------------------------------------------------------------------------
-
-void CMainFrame::ApplyStartupSettings() {
-  const StartupSettings stored = app_.settings().ReadStartup();
-  // The stored view is shown as it was read: nothing is written back.
-  viewCommand_ = ViewCommandOf(stored.kindOfView, stored.kindOfEngine);
-  const ViewCommandValues view = ValuesOfViewCommand(viewCommand_);
-  kindOfView_ = view.view;
-  kindOfEngine_ = view.engine;
-  UpdateCaption();
-  if (stored.dtUserSelectableField >= 1 && stored.dtUserSelectableField <= 5) {
-    drivingField_ = static_cast<UserSelectableField>(stored.dtUserSelectableField);
-  }
-  if (stored.navUserSelectableField >= 1 && stored.navUserSelectableField <= 4) {
-    navigationField_ = static_cast<NavigationField>(stored.navUserSelectableField);
-  }
-  app_.navigator().Recorded().SetPlayback(stored.fromFile);
-  app_.navigator().Recording().SetPlayback(stored.fromDirect);
-  units_ = UnitsOf(stored.distanceUnits);
-  speedLimit_ = stored.speedLimit;
-  GuidanceSettings guidance;
-  guidance.kind = GuidanceKindFromSetting(static_cast<uint32_t>(stored.kindOfRouteGuidance));
-  guidance.follow_route = stored.automaticallyFollowTheRoute;
-  app_.guidance().SetSettings(guidance);
-  night_ = stored.nightMode;
-  ApplyWidgetPalette();
-  const std::optional<std::string> folder =
-      app_.settingsStore().ReadText(SettingsHive::kCurrentUser, kWindowKey, "OpenFolder");
-  if (folder) lastFolder_ = *folder;
-  firstActivation_ = false;
-  UpdateGuidance();
-  SyncMenuChecks();
-  canvas_->update();
-}
-
-void CMainFrame::OptionsCommand() {
-  const OptionValues before = OptionValues::Load(app_.settings());
-  COVROptionsDlg dialog(before, CurrentTheme(), this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  VirtualPortChange changePort;
-  if (VirtualPortRegistration* registration = app_.virtualPort()) {
-    changePort = [registration](std::int32_t port) { registration->Change(port); };
-  }
-  const OptionChanges changes = StoreOptions(before, dialog.Values(), app_.settings(), changePort);
-  ApplyOptionSettings(changes.units);
-  QApplication::restoreOverrideCursor();
-}
-
-void CMainFrame::RescueCommand() {
-  // The newest point of the live track: a rescue is about where you are now.
-  const auto position = [this]() -> std::optional<LatLong> {
-    const LatLong latest = app_.navigator().Recording().CurrentPoint().Position();
-    if (!latest.IsValid()) return std::nullopt;
-    return latest;
-  };
-  CRescueDlg dialog(app_.settings(), app_.prompter(), *smsSender_, position, CurrentTheme(), this);
-  dialog.exec();
-}
-
-void CMainFrame::ApplyOptionSettings(bool unitsChanged) {
-  const SettingsModel& settings = app_.settings();
-  units_ = UnitsOf(settings.Int(SettingId::kDistanceUnits));
-  speedLimit_ = settings.Int(SettingId::kSpeedLimit);
-  GuidanceSettings guidance;
-  guidance.kind = GuidanceKindFromSetting(settings.Dword(SettingId::kKindOfRouteGuidance));
-  guidance.follow_route = settings.Flag(SettingId::kAutomaticallyFollowTheRoute);
-  app_.guidance().SetSettings(guidance);
-  if (unitsChanged) {
-    // The axes and labels carry the unit: drawn afresh.
-    trackMap_.Invalidate();
-    altitude_.Invalidate();
-  }
-  UpdateGuidance();
-  canvas_->update();
-}
+// --- Menu checks and caption ------------------------------------------------------------
 
 void CMainFrame::SyncMenuChecks() {
   const auto check = [this](int id, bool on) {
@@ -729,123 +448,6 @@ void CMainFrame::OnTapped(QPoint position) {
   }
   SyncMenuChecks();
   canvas_->update();
-}
-
-// --- Drawing -----------------------------------------------------------------------------
-
-QTransform CMainFrame::OrientationTransform(const QSize& size) const {
-  QTransform transform;
-  switch (orientation_) {
-    case 90:
-      transform.translate(size.width(), 0);
-      transform.rotate(90);
-      break;
-    case 180:
-      transform.translate(size.width(), size.height());
-      transform.rotate(180);
-      break;
-    case 270:
-      transform.translate(0, size.height());
-      transform.rotate(270);
-      break;
-    default:
-      break;
-  }
-  return transform;
-}
-
-CMainFrame::Layout CMainFrame::LayoutFor(const QSize& size) const {
-  Layout layout;
-  layout.screen = orientation_ == 90 || orientation_ == 270 ? size.transposed() : size;
-  const int w = layout.screen.width();
-  const int h = layout.screen.height();
-  const int tabStrip = 30 * scale_;
-  if (pane_ == PanelContent::kNotSelected) {
-    // Only the tabs: a strip in the corner, the view takes the screen.
-    const int tabsWidth = std::min(w, 150 * scale_);
-    layout.view = QRect(0, 0, w, h);
-    layout.panel = QRect(w - tabsWidth, 0, tabsWidth, tabStrip);
-  } else if (w >= h) {
-    const int panelWidth = std::clamp(w * 2 / 5, std::min(w / 2, 190 * scale_), 460 * scale_);
-    layout.view = QRect(0, 0, w - panelWidth, h);
-    layout.panel = QRect(w - panelWidth, 0, panelWidth, h);
-  } else {
-    const int panelHeight = std::clamp(h * 2 / 5, std::min(h / 2, 200 * scale_), 520 * scale_);
-    layout.view = QRect(0, 0, w, h - panelHeight);
-    layout.panel = QRect(0, h - panelHeight, w, panelHeight);
-  }
-  return layout;
-}
-
-PanelInput CMainFrame::MakePanelInput() const {
-  const Track& track = ShownTrack();
-  const Track& live = app_.navigator().Recording();
-  PanelInput input;
-  input.content = pane_;
-  input.statsPage = statsPage_;
-  input.current = track.CurrentPoint();
-  input.summary = track.Summary();
-  input.units = units_;
-  input.userField = drivingField_;
-  input.satellitesInView = live.RememberedSatellitesInView();
-  input.satellitesInUse = live.RememberedSatellitesInUse();
-  const TrackPoint::PrnList prns = live.RememberedPrns();
-  input.prns.assign(prns.begin(), prns.end());
-  input.playbackMode = track.PlaybackMode();
-  input.sourceActive = live_.sourceActive && live_.sourceActive();
-  input.destinationActive = live_.destinationActive && live_.destinationActive();
-  input.blink = blink_;
-  input.speedLimit = speedLimit_;
-  return input;
-}
-
-void CMainFrame::Render(QPainter& painter, const QSize& size) {
-  const Theme theme = CurrentTheme();
-  painter.fillRect(QRect(QPoint(0, 0), size), theme.Colors().background);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setTransform(OrientationTransform(size));
-  const Layout layout = LayoutFor(size);
-  painter.save();
-  painter.setClipRect(layout.view);
-  switch (kindOfView_) {
-    case ViewKind::kTrackMap:
-      trackMap_.Render(painter, layout.view, ShownTrack(), theme);
-      break;
-    case ViewKind::kAltitude:
-      altitude_.Render(painter, layout.view, ShownTrack(), theme);
-      break;
-    case ViewKind::kRouteGuidance:
-      guidanceView_.Render(painter, layout.view, guidanceInput_, theme);
-      break;
-  }
-  painter.restore();
-  painter.save();
-  painter.setClipRect(layout.panel);
-  panel_.Render(painter, layout.panel, MakePanelInput(), theme);
-  painter.restore();
-}
-
-std::vector<std::pair<std::string, std::string>> CMainFrame::ScreenTexts() const {
-  std::vector<std::pair<std::string, std::string>> texts;
-  static constexpr const char* kViewNames[] = {"", "Track", "Altitude", "Route Guidance"};
-  texts.emplace_back("View", kViewNames[static_cast<int>(kindOfView_)]);
-  if (kindOfView_ == ViewKind::kRouteGuidance) {
-    for (auto& text : guidanceView_.Texts(guidanceInput_)) texts.push_back(std::move(text));
-  }
-  const Layout layout = LayoutFor(canvas_->size());
-  for (auto& text : panel_.Texts(layout.panel, MakePanelInput(), CurrentTheme())) {
-    texts.push_back(std::move(text));
-  }
-  return texts;
-}
-
-QImage CMainFrame::Screenshot(const QSize& size) {
-  const QSize target = size.isValid() ? size : canvas_->size();
-  QImage image(target, QImage::Format_ARGB32_Premultiplied);
-  QPainter painter(&image);
-  Render(painter, target);
-  return image;
 }
 
 // --- Window events -----------------------------------------------------------------------

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/views/data_panel.h"
+#include "ui/views/image_ids.h"
+#include "ui/views/theme.h"
+
+// The data panel's layout, shared by its layout and hit-testing file and its painting file:
+// where the tabs, pages, controls and buttons lie for a theme. Not for other callers.
+namespace orv::ui::panel_layout {
+
+// A finger's width: 9 mm, about 36 px on the normal set's screens.
+inline constexpr int kMinimumHit = 36;
+// Stand-in size (at scale 1) for button pictures the bundle lacks.
+inline constexpr int kButtonPicture = 32;
+
+inline constexpr std::array<std::string_view, 3> kTabCaptions = {"RC", "PBC", "TS"};
+
+QSize PictureSize(const QImage& image, int standIn);
+
+// The sizes the panel is laid out with, from the theme's fonts.
+struct Metrics {
+  int scale = 1;
+  int pad = 4;
+  int hit = kMinimumHit;
+  QFont label, value, title, small;
+  int labelHeight = 0, valueHeight = 0, titleHeight = 0, smallHeight = 0;
+  int rowHeight = 0;
+  int tabHeight = 0;
+};
+
+Metrics MetricsOf(const Theme& theme);
+std::array<QRect, 3> TabRects(const QRect& area, const Metrics& m);
+QRect ContentRect(const QRect& area, const Metrics& m);
+
+// The statistics pages: title, rows, satellite line, and the page buttons at the bottom.
+struct StatsLayout {
+  QRect title;
+  int rowsTop = 0;
+  int rows = 0;
+  QRect satellites;
+  QRect previous;
+  QRect next;
+};
+
+StatsLayout LayOutStats(const QRect& area, const Metrics& m, const Theme& theme);
+
+// Playback and Record Control: title, status label and value, a row of buttons.
+struct ControlLayout {
+  QRect title;
+  QRect statusLabel;
+  QRect statusValue;
+  std::vector<std::pair<PanelHit, QRect>> buttons;
+};
+
+struct ButtonFace {
+  PanelHit hit;
+  ImagePair picture;
+  std::string_view caption;
+};
+
+std::vector<ButtonFace> ControlButtons(PanelContent content);
+ControlLayout LayOutControl(const QRect& area, PanelContent content, const Metrics& m,
+                            const Theme& theme);
+
+// A page index the panel can show: a resize may have left fewer pages than before.
+int ShownPage(int page, int rowsPerPage);
+
+std::string_view ControlTitle(PanelContent content);
+std::string_view ControlStatus(const PanelInput& input);
+
+}  // namespace orv::ui::panel_layout
