@@ -25,9 +25,24 @@ void NmeaParser::SortResponses() {
   }
 }
 
+namespace {
+
+// string_view::compare without the library call: mnemonics are three letters.
+int CompareShort(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
 NmeaResponse* NmeaParser::FindResponse(std::string_view mnemonic) const {
   for (NmeaResponse* response : responses_) {
-    const int order = std::string_view(response->Mnemonic()).compare(mnemonic);
+    const int order = CompareShort(response->Mnemonic(), mnemonic);
     if (order == 0) return response;
     if (order > 0) break;
   }
