@@ -131,7 +131,9 @@ TEST_F(VirtualPortHost, AReaderGetsOnlyWhatIsWrittenAfterItOpened) {
   const int reader = OpenReader(5);
   const std::string fresh = "$GPVTG,084.4,T,,M,022.4,N,041.5,K,A*00\r\n";
   ASSERT_TRUE(WriteToVirtualPort(writer, fresh.data(), fresh.size()));
-  EXPECT_EQ(ReadFor(reader, fresh.size() + 1, milliseconds(500)), fresh);
+  // Generous for a loaded machine; then nothing older may follow.
+  EXPECT_EQ(ReadFor(reader, fresh.size(), milliseconds(5000)), fresh);
+  EXPECT_EQ(ReadFor(reader, 1, milliseconds(200)), "");
   close(reader);
   close(writer);
 }
