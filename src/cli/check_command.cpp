@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -286,18 +287,45 @@ void WriteJsonSummary(std::ostream& out, const Totals& totals) {
   out << json;
 }
 
+// Lines up to this length are reported whole; a longer one is cut here, so
+// that a file without line breaks is never held whole.
+constexpr size_t kLongestCheckedLine = 1 << 20;
+
+// Reads one line without its LF; `cut` when it was longer than the bound.
+bool ReadCheckedLine(std::istream& in, std::string& line, bool& endedByLf, bool& cut) {
+  line.resize(kLongestCheckedLine + 1);
+  in.getline(line.data(), static_cast<std::streamsize>(line.size()));
+  const auto got = static_cast<size_t>(in.gcount());
+  cut = false;
+  if (got == 0 && !in.good()) return false;
+  if (in.fail() && !in.eof()) {
+    // The bound was reached before a LF: the rest of the line is skipped.
+    line.resize(got);
+    in.clear();
+    in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    endedByLf = !in.eof();
+    cut = true;
+    return true;
+  }
+  endedByLf = !in.eof();
+  line.resize(endedByLf ? got - 1 : got);
+  return true;
+}
+
 int CheckStream(std::istream& in, bool json, Io& io, const std::string& name) {
   GpsSentences sentences;
   Totals totals;
   std::string line;
+  bool endedByLf = false;
+  bool cut = false;
   // Each line is handed on with its LF (and CR), as a receiver delivers it.
-  while (std::getline(in, line)) {
+  while (ReadCheckedLine(in, line, endedByLf, cut)) {
     // A sentence that ends in LF alone is read as the track file loader
     // reads it: the CR was lost in a copy, the sentence is whole. Other
     // lines are reported as they are.
     bool lfLineEnd = false;
-    if (!in.eof()) {
-      lfLineEnd = !line.empty() && line.front() == '$' && line.back() != '\r';
+    if (endedByLf) {
+      lfLineEnd = !cut && !line.empty() && line.front() == '$' && line.back() != '\r';
       if (lfLineEnd) line.push_back('\r');
       line.push_back('\n');
     }

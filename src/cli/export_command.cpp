@@ -10,6 +10,7 @@
 #include "cli/track_command_support.h"
 #include "exchange/file_import.h"
 #include "exchange/kml_track_save.h"
+#include "exchange/kmz_archive.h"
 #include "nav/navigation_database.h"
 #include "platform/qt_settings_store.h"
 
@@ -121,6 +122,9 @@ int RunExportCommand(const Args& args, Io& io) {
     const ImportReport report = importer.ImportKml(given.path);
     if (report.failure == ImportReport::Failure::kArchive) {
       io.err << "orvelle-cli export: " << given.path << ": not a readable KMZ archive\n";
+    } else if (report.failure == ImportReport::Failure::kArchiveTooLarge) {
+      io.err << "orvelle-cli export: " << given.path << ": the KMZ document inflates to more than "
+             << kMaxKmzEntryBytes / (1024 * 1024) << " MiB\n";
     }
     if (!report.Ok()) return kExitFailure;
   }

@@ -10,6 +10,7 @@
 #include "cli/db_prompter.h"
 #include "cli/track_command_support.h"
 #include "exchange/file_import.h"
+#include "exchange/kmz_archive.h"
 #include "nav/navigation_database.h"
 #include "nav/navigation_database_file.h"
 #include "platform/documents_folder.h"
@@ -171,6 +172,10 @@ int RunImportCommand(const Args& args, Io& io) {
     const ImportReport report = importer.ImportKml(options.path);
     if (report.failure == ImportReport::Failure::kArchive) {
       io.err << "orvelle-cli import: " << options.path << ": not a readable KMZ archive\n";
+    } else if (report.failure == ImportReport::Failure::kArchiveTooLarge) {
+      io.err << "orvelle-cli import: " << options.path
+             << ": the KMZ document inflates to more than " << kMaxKmzEntryBytes / (1024 * 1024)
+             << " MiB\n";
     }
     if (!report.Ok()) return kExitFailure;
     PrintKmlReport(report, database, io.out);

@@ -151,7 +151,9 @@ ImportReport FileImporter::ImportKml(const std::string& path) {
     KmzReadResult archive = ReadLastKmzEntry(path, maxArchiveEntryBytes_);
     if (!archive.entry) {
       ImportReport report;
-      report.failure = ImportReport::Failure::kArchive;
+      report.failure = archive.failure == KmzReadFailure::kTooLarge
+                           ? ImportReport::Failure::kArchiveTooLarge
+                           : ImportReport::Failure::kArchive;
       return report;
     }
     return ImportKmlBytes(archive.entry->content, path);

@@ -78,12 +78,13 @@ void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
 struct ImportReport {
   enum class Failure {
     kNone,
-    kArchive,      // the KMZ could not be read (or its entry was too large): no message
-    kOpen,         // "Unable to open file"
-    kOutOfMemory,  // "Out of memory"
-    kBinary,       // "Error converting file to string (may contain binary data)"
-    kParse,        // "Xml parse failed or empty document"; for GPX the file, line and cause
-    kNotGpx,       // the file, the line and the top element that is not gpx
+    kArchive,          // the KMZ could not be read: no message
+    kArchiveTooLarge,  // its document inflates beyond kMaxKmzEntryBytes: no message
+    kOpen,             // "Unable to open file"
+    kOutOfMemory,      // "Out of memory"
+    kBinary,           // "Error converting file to string (may contain binary data)"
+    kParse,            // "Xml parse failed or empty document"; for GPX the file, line and cause
+    kNotGpx,           // the file, the line and the top element that is not gpx
   };
   Failure failure = Failure::kNone;
   size_t pointCandidates = 0;

@@ -41,7 +41,7 @@ enum class MergeOutcome {
   kMovedToEnd,  // same name and position: the stored one gave way to the new record
   kReplaced,    // same name, differing content, the user chose to replace
   kRenamed,     // stored under a generated name
-  kUnchanged,   // a route identical to the stored one
+  kUnchanged,   // a route identical to the stored one, or a waypoint the database file repeats
   kDropped      // refused, invalid, or the user kept the stored one
 };
 

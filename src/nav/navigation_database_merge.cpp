@@ -52,6 +52,17 @@ MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view 
     // (from a receiver, say) must not wipe the one the user wrote.
     if (record.Description().empty()) record.SetDescription(storedWaypoint.Description());
     record.SetStoredInDatabase(true);
+    if (fromDatabase) {
+      // The database file holds the waypoint twice: the later line is taken
+      // where the earlier one stands. Moving it to the end would cost the
+      // whole list for every such line, and a doubled file would never load.
+      waypoints_[stored] = std::move(record);
+      MarkChangedLocked();
+      waypoints_.SetLastUsed(stored, nullptr);
+      CountImportedWaypointLocked();
+      if (storedIndex != nullptr) *storedIndex = stored;
+      return MergeOutcome::kUnchanged;
+    }
     waypoints_.EraseGivingWay(stored, target_);
     return append(MergeOutcome::kMovedToEnd);
   }

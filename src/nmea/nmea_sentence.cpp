@@ -84,9 +84,22 @@ void NmeaSentence::BuildIndex() {
   const __m128i zero = _mm_setzero_si128();
   const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m128i folded = _mm_setzero_si128();
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) != 0) return;  // NUL: leave it to the scanners
+  for (; i < size; i += 16) {
+    __m128i v;
+    unsigned lanesIn = 0xffff;
+    if (i + 16 <= size) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    } else {
+      // The last few bytes, padded with zeros: no separator, nothing to the
+      // checksum, and not counted as NULs.
+      alignas(16) uint8_t tail[16] = {};
+      std::memcpy(tail, data + i, size - i);
+      v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+      lanesIn = (1u << (size - i)) - 1;
+    }
+    const unsigned nulBits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & lanesIn;
+    if (nulBits != 0) return;  // NUL: leave it to the scanning readers
     const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
     const unsigned starBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, star)));
     const unsigned endBits = static_cast<unsigned>(
@@ -345,6 +358,9 @@ NmeaBoolean NmeaSentence::IsChecksumBad() const {
   if (digits.empty()) return NmeaBoolean::kUnset;
   // Noise can put a line break anywhere; the sum would then cover only the bytes before it.
   if (indexed_ ? lineEndBeforeStar_ : ScanLineEndBeforeStar()) return NmeaBoolean::kTrue;
+  // A NUL adds nothing to the sum but ends a field, so the fields read would
+  // not be the ones summed. The index is never built over a NUL.
+  if (!indexed_ && text_.find('\0') < text_.find('*')) return NmeaBoolean::kTrue;
   return ParseHexUnsigned(digits) == ComputeChecksum() ? NmeaBoolean::kFalse : NmeaBoolean::kTrue;
 }
 

@@ -43,6 +43,7 @@ void RteSentence::Empty(int valueSet) {
   }
   reading_ = RouteRecord();
   readTotal_ = 0;
+  readNumber_ = 0;
 }
 
 bool RteSentence::Parse(const NmeaSentence& sentence) {
@@ -54,8 +55,12 @@ bool RteSentence::Parse(const NmeaSentence& sentence) {
   const int32_t number = sentence.GetInteger(2);
   if (number < 1 || number > total) return false;
   const std::string_view name = sentence.FieldView(4);
-  // A later sentence must continue the route that sentence 1 started.
-  if (number > 1 && (total != readTotal_ || name != reading_.name)) return false;
+  // A later sentence must continue the route that sentence 1 started, with
+  // none left out: a route missing a sentence would load short.
+  if (number > 1 && (total != readTotal_ || name != reading_.name || number != readNumber_ + 1)) {
+    return false;
+  }
+  readNumber_ = number;
 
   if (number == 1) {
     readTotal_ = total;
@@ -152,6 +157,7 @@ bool RteSentence::CopyFrom(const NmeaResponse& other) {
   if (rte == nullptr || !NmeaResponse::CopyFrom(other)) return false;
   reading_ = rte->reading_;
   readTotal_ = rte->readTotal_;
+  readNumber_ = rte->readNumber_;
   writing_ = rte->writing_;
   hasRouteToWrite_ = rte->hasRouteToWrite_;
   writeTotal_ = rte->writeTotal_;

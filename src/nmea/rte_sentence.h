@@ -75,7 +75,8 @@ class RteSentence : public NmeaResponse {
   RouteSink* sink_ = nullptr;
 
   RouteRecord reading_;
-  int32_t readTotal_ = 0;  // 0: no route in progress
+  int32_t readTotal_ = 0;   // 0: no route in progress
+  int32_t readNumber_ = 0;  // the last sentence of it read
 
   RouteRecord writing_;
   bool hasRouteToWrite_ = false;

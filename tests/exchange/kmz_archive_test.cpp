@@ -217,7 +217,9 @@ TEST_P(KmzBomb, IsRefusedWhileInflating) {
   ScriptedPrompter prompter;
   FileImporter importer(navigator, database, prompter);
   importer.SetMaxArchiveEntryBytes(kBound);
-  EXPECT_EQ(importer.ImportKml(zip).failure, ImportReport::Failure::kArchive);
+  EXPECT_EQ(importer.ImportKml(zip).failure, GetParam().failure == KmzReadFailure::kTooLarge
+                                                 ? ImportReport::Failure::kArchiveTooLarge
+                                                 : ImportReport::Failure::kArchive);
   EXPECT_TRUE(prompter.Asked().empty());
 }
 

@@ -43,6 +43,18 @@ TEST(NmeaSentenceFields, NulEndsAFieldButNotTheText) {
   NmeaSentence s(text);
   EXPECT_EQ(s.GetField(1), "ab");
   EXPECT_EQ(s.GetField(2), "ef");
+
+  // The NUL adds nothing to the sum, so the sum of the whole text cannot vouch
+  // for the shortened field: such a sentence is damaged. After the star it is not.
+  NmeaSentence whole;
+  whole.AppendRaw("$GPXXX,abcd,ef");
+  whole.Finish();
+  std::string nulInField = whole.Text();
+  nulInField.insert(9, 1, '\0');
+  EXPECT_EQ(NmeaSentence(nulInField).IsChecksumBad(), NmeaBoolean::kTrue);
+  std::string nulAfterStar = whole.Text();
+  nulAfterStar.insert(nulAfterStar.size() - 2, 1, '\0');
+  EXPECT_EQ(NmeaSentence(nulAfterStar).IsChecksumBad(), NmeaBoolean::kFalse);
 }
 
 TEST(NmeaSentenceFields, TheFirstCharacterIsNeverExamined) {

@@ -1,47 +1,23 @@
-#include "nav/navigation_database_file.h"
+// The database file's text: what is written, how it is read back, the
+// route file and the sentences generated from the current items.
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <optional>
+#include <cstddef>
 #include <random>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "nav/item_name.h"
+#include "nav/navigation_database_file.h"
+#include "navigation_database_file_support.h"
 #include "navigation_database_fixture.h"
 #include "nmea/nmea_sentence.h"
 #include "nmea/number_text.h"
-#include "test_folder.h"
 
 namespace orv {
 namespace {
-
-std::string Sentence(const std::string& body) {
-  NmeaSentence sentence(body);
-  sentence.Finish();
-  return sentence.Text();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 // The text before "*hh", after checking that the checksum is right.
 std::string Body(const std::string& line) {
@@ -49,25 +25,6 @@ std::string Body(const std::string& line) {
   EXPECT_EQ(sentence.IsChecksumBad(), NmeaBoolean::kFalse) << line;
   return line.substr(0, line.rfind('*'));
 }
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "navdbXXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TemporaryFolder() { std::filesystem::remove_all(path_); }
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 const std::vector<std::string> kDatabaseHead = {
     "$POVRPVD,Orvelle Recorder 7 Beta,v7.9.85",
@@ -157,30 +114,6 @@ TEST(DatabaseFileTextTest, TheLongestNamesAndDescriptionsFitALineTheReaderTakes)
   EXPECT_FALSE(AppendWritableSentence(out, "GPWPL,A*00\r\n"));
   EXPECT_FALSE(AppendWritableSentence(out, "$" + std::string(124, 'A') + "*00\r\n"));
   EXPECT_TRUE(AppendWritableSentence(out, "$" + std::string(122, 'A') + "*00\r\n"));
-}
-
-// Reads a database file's text into a fresh database, as the loader does.
-DatabaseContents Loaded(const std::string& text, size_t* notTaken = nullptr) {
-  NavigationDatabase database;
-  database.SetDatabasePath("/db");
-  for (const std::string& line : Lines(text)) {
-    if (!database.TakeSentence(line + "\r\n", "/db") && notTaken != nullptr) ++*notTaken;
-  }
-  return database.Contents();
-}
-
-void ExpectSameRecords(const DatabaseContents& a, const DatabaseContents& b) {
-  ASSERT_EQ(a.waypoints.size(), b.waypoints.size());
-  for (size_t i = 0; i < a.waypoints.size(); ++i) {
-    EXPECT_EQ(a.waypoints[i].Name(), b.waypoints[i].Name());
-    EXPECT_EQ(a.waypoints[i].Position(), b.waypoints[i].Position()) << a.waypoints[i].Name();
-    EXPECT_EQ(a.waypoints[i].Description(), b.waypoints[i].Description());
-  }
-  ASSERT_EQ(a.routes.size(), b.routes.size());
-  for (size_t i = 0; i < a.routes.size(); ++i) {
-    EXPECT_EQ(a.routes[i].Name(), b.routes[i].Name());
-    EXPECT_EQ(a.routes[i].WaypointNames(), b.routes[i].WaypointNames());
-  }
 }
 
 // Random database files of the kind users and other programs write: names of
@@ -346,19 +279,60 @@ TEST(DatabaseReadTest, SourcesDoNotMixTheirRoutes) {
   EXPECT_EQ(fixture.database.RouteAt(0)->WaypointNames(), (std::vector<std::string>{"A", "B"}));
 }
 
-DatabaseContents SampleContents() {
+// Damaged files: what is sound loads, and nothing damaged passes for sound.
+TEST(DatabaseReadTest, DamagedFilesLoadOnlyWhatIsWhole) {
+  const std::string text = DatabaseFileText(SampleContents());
+  const std::vector<std::string> lines = Lines(text);
+  auto join = [](const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts) joined += part + "\r\n";
+    return joined;
+  };
+
+  // A file that holds every record twice loads each once, where it first stands.
+  ExpectSameRecords(Loaded(text + text), Loaded(text));
+
+  // A route that lost one of its RTE sentences is not taken short.
+  std::vector<std::string> withoutSecondRte;
+  int rteOfLongRoute = 0;
+  for (const std::string& line : lines) {
+    if (line.find("RTE,") != std::string::npos && line.find("LONG ROUTE") != std::string::npos &&
+        ++rteOfLongRoute == 2) {
+      continue;
+    }
+    withoutSecondRte.push_back(line);
+  }
+  ASSERT_GE(rteOfLongRoute, 3);
+  size_t notTaken = 0;
+  const DatabaseContents shortened = Loaded(join(withoutSecondRte), &notTaken);
+  EXPECT_EQ(shortened.routes.size(), SampleContents().routes.size() - 1);
+  for (const Route& route : shortened.routes) EXPECT_NE(route.Name(), "LONG ROUTE");
+  EXPECT_GE(notTaken, 1u);
+
+  // A NUL adds nothing to the checksum but would cut the name short.
+  std::vector<std::string> withNul = lines;
+  for (std::string& line : withNul) {
+    if (const size_t at = line.find("HOME");
+        at != std::string::npos && line.find("WPL") != std::string::npos) {
+      line.insert(at + 2, 1, '\0');
+    }
+  }
+  const DatabaseContents nul = Loaded(join(withNul));
+  for (const Waypoint& waypoint : nul.waypoints) EXPECT_NE(waypoint.Name(), "HO");
+  EXPECT_EQ(nul.waypoints.size(), SampleContents().waypoints.size() - 1);
+}
+
+// Loading cost must not grow with the square of a doubled file's length.
+TEST(DatabaseReadTest, ALargeDoubledFileLoadsEachWaypointOnce) {
   DatabaseContents contents;
-  contents.waypoints.emplace_back("HOME", At(48.1173, 11.5166), "garage, behind");
-  contents.waypoints.emplace_back("CAPE", At(-34.3568, 18.4740), std::string(60, 'd'));
-  contents.waypoints.emplace_back("DATELINE", At(-16.5, -179.9999));
-  contents.waypoints.emplace_back("POLE", At(89.9999, 0.0001));
-  std::vector<std::string> many;
-  for (int i = 0; i < 23; ++i) many.push_back(i % 2 ? "HOME" : "CAPE");
-  contents.routes.emplace_back("LONG ROUTE", many);
-  contents.routes.emplace_back("EMPTY", std::vector<std::string>{}, RouteType::kWorking);
-  contents.routes.emplace_back("NOTYPE", std::vector<std::string>{"POLE", "MISSING"},
-                               RouteType::kNone);
-  return contents;
+  for (int i = 0; i < 20000; ++i) {
+    contents.waypoints.emplace_back("W" + std::to_string(i), At(45.0 + i * 1e-4, 9.0));
+  }
+  const std::string text = DatabaseFileText(contents);
+  const DatabaseContents loaded = Loaded(text + text);
+  ASSERT_EQ(loaded.waypoints.size(), contents.waypoints.size());
+  EXPECT_EQ(loaded.waypoints.front().Name(), "W0");
+  EXPECT_EQ(loaded.waypoints.back().Name(), "W19999");
 }
 
 TEST(DatabaseRoundTripTest, WrittenFileReadsBackToTheSameDatabase) {
@@ -448,241 +422,6 @@ TEST(DatabaseFilePathTest, NamesAndBackup) {
   EXPECT_EQ(DatabaseFilePath("/home/u/Documents"), "/home/u/Documents/NaviStor7.ovr");
   EXPECT_EQ(DatabaseFilePath("/home/u/Documents/"), "/home/u/Documents/NaviStor7.ovr");
   EXPECT_EQ(BackupPathOf("/home/u/Documents/NaviStor7.ovr"), "/home/u/Documents/NaviStor7.ov~");
-}
-
-// --- Loading and saving on the worker threads --------------------------------------
-
-TEST(DatabaseFileWorkerTest, LoadCreatesTheFileAndSaveKeepsTheOldOneAsBackup) {
-  TemporaryFolder folder;
-  DatabaseFixture fixture;
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  EXPECT_FALSE(file.CanSaveNow());
-  ASSERT_TRUE(file.StartLoading(folder.Path()));
-  file.WaitForLoad();
-  EXPECT_TRUE(file.IsLoadComplete());
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7.ovr")), "");
-  EXPECT_FALSE(file.CanSaveNow());  // nothing changed
-
-  fixture.database.AppendWaypoint(Waypoint("FIRST", At(1.0, 1.0)));
-  ASSERT_TRUE(file.CanSaveNow());
-  ASSERT_TRUE(file.StartSaveNow());
-  file.WaitForSave();
-  EXPECT_TRUE(fixture.database.IsSaved());
-  const std::string first = test::ReadWholeFile(folder.File("NaviStor7.ovr"));
-  EXPECT_NE(first.find(",FIRST*"), std::string::npos);
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7.ov~")), "");
-
-  fixture.database.AppendWaypoint(Waypoint("SECOND", At(1.0, 1.0)));
-  EXPECT_TRUE(file.SaveAtExit());
-  EXPECT_NE(test::ReadWholeFile(folder.File("NaviStor7.ovr")).find(",SECOND*"), std::string::npos);
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7.ov~")), first);
-  EXPECT_TRUE(file.SaveAtExit());  // saved: no write
-  // Only the database and its backup remain: no temporary files left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
-                          std::filesystem::directory_iterator()),
-            2);
-  EXPECT_TRUE(fixture.prompter.Asked().empty());
-}
-
-TEST(DatabaseFileWorkerTest, LoadReadsTheFileAndRestoresTheLastUsedEntries) {
-  TemporaryFolder folder;
-  WriteFile(folder.File("NaviStor7.ovr"), DatabaseFileText(SampleContents()) +
-                                              std::string(300, 'x') + "\r\n" +
-                                              Sentence("$GPWPL,0100.000,N,00100.000,E,TAIL"));
-  DatabaseFixture fixture;
-  fixture.settings.WriteDword(SettingsHive::kCurrentUser, kGeneralSettingsKey,
-                              "WaypointLastUsedIndex", 2);
-  fixture.settings.WriteDword(SettingsHive::kCurrentUser, kGeneralSettingsKey, "RouteLastUsedIndex",
-                              7);  // out of range
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  ASSERT_TRUE(file.StartLoading(folder.Path() + "/"));
-  file.WaitForLoad();
-  EXPECT_EQ(fixture.database.WaypointCount(), 5);
-  EXPECT_EQ(fixture.database.FindWaypoint("TAIL"), 4);
-  EXPECT_EQ(fixture.database.RouteCount(), 3);
-  EXPECT_TRUE(fixture.database.IsSaved());
-  EXPECT_EQ(fixture.database.LastUsedWaypoint(), 2);
-  EXPECT_EQ(fixture.database.LastUsedRoute(), 2);  // the last merged route
-  EXPECT_EQ(fixture.database.GetImportResult(), ImportResult::kNothing);
-}
-
-TEST(DatabaseFileWorkerTest, LoadRunsBesideReadersAndALiveSource) {
-  TemporaryFolder folder;
-  DatabaseContents big;
-  for (int i = 0; i < 3000; ++i) big.waypoints.emplace_back("F" + std::to_string(i), At(1.0, 1.0));
-  WriteFile(folder.File("NaviStor7.ovr"), DatabaseFileText(big));
-  DatabaseFixture fixture;
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  ASSERT_TRUE(file.StartLoading(folder.Path()));
-  std::thread receiver([&] {
-    for (int i = 0; i < 500; ++i) {
-      fixture.database.TakeSentence(Sentence("$GPWPL,0100.000,N,00100.000,E,L" + std::to_string(i)),
-                                    "/dev/ttyUSB0");
-    }
-  });
-  while (file.IsLoading()) {
-    const int count = fixture.database.WaypointCount();
-    const std::optional<Waypoint> last = fixture.database.WaypointAt(count - 1);
-    if (last) {
-      EXPECT_GE(fixture.database.FindWaypoint(last->Name()), 0);
-    }
-  }
-  receiver.join();
-  file.WaitForLoad();
-  EXPECT_EQ(fixture.database.WaypointCount(), 3500);
-  EXPECT_FALSE(fixture.database.IsSaved());  // the receiver's waypoints are not in the file
-}
-
-TEST(DatabaseFileWorkerTest, OutOfMemoryStopsTheLoadAndBlocksWritingBack) {
-  TemporaryFolder folder;
-  WriteFile(folder.File("NaviStor7.ovr"), DatabaseFileText(SampleContents()));
-  DatabaseFixture fixture;
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  int lines = 0;
-  ASSERT_TRUE(file.StartLoading(folder.Path(), [&](std::string_view line) {
-    if (++lines == 10) return NavigationDatabaseFile::LineVerdict::kOutOfMemory;
-    return fixture.database.TakeSentence(line, file.Path())
-               ? NavigationDatabaseFile::LineVerdict::kTaken
-               : NavigationDatabaseFile::LineVerdict::kNotTaken;
-  }));
-  file.WaitForLoad();
-  EXPECT_EQ(lines, 10);
-  EXPECT_EQ(fixture.database.WaypointCount(), 1);
-  ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
-  EXPECT_EQ(fixture.prompter.Asked()[0].text, "Out of memory");
-  EXPECT_EQ(fixture.prompter.Asked()[0].caption, "Irreparable Error");
-  EXPECT_EQ(fixture.prompter.Asked()[0].icon, PromptIcon::kStop);
-
-  // What was read is a part of the file: writing it back would lose the rest.
-  fixture.database.AppendWaypoint(Waypoint("NEW", At(1.0, 1.0)));
-  EXPECT_FALSE(file.CanSaveNow());
-  file.SaveAtExit();
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7.ovr")), DatabaseFileText(SampleContents()));
-}
-
-TEST(DatabaseFileWorkerTest, FailedWriteIsReportedAndLeavesTheDatabaseUnsaved) {
-  TemporaryFolder folder;
-  const std::string documents = folder.File("Documents");
-  std::filesystem::create_directory(documents);
-  DatabaseFixture fixture;
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  ASSERT_TRUE(file.StartLoading(documents));
-  file.WaitForLoad();
-  fixture.database.AppendWaypoint(Waypoint("A", At(1.0, 1.0)));
-  std::filesystem::remove_all(documents);  // the folder went away under the program
-  EXPECT_FALSE(file.Save());
-  EXPECT_FALSE(fixture.database.IsSaved());
-  ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
-  const Prompt report = fixture.prompter.Asked()[0];
-  EXPECT_TRUE(report.text.starts_with("CreateFile failed\n\nError:(2)\n\n")) << report.text;
-  EXPECT_NE(report.text.find("\nContext:" + documents), std::string::npos);
-  EXPECT_EQ(report.caption, "Irreparable Error");
-}
-
-std::string WithLfOnly(std::string text) {
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
-    text.erase(at, 1);
-  }
-  return text;
-}
-
-TEST(DatabaseFileWorkerTest, LinesEndingInLfAloneReadAsTheirSentences) {
-  const std::string text = DatabaseFileText(SampleContents());
-  for (const std::string& variant :
-       {WithLfOnly(text), WithLfOnly(text).substr(0, text.size() - 1)}) {
-    TemporaryFolder folder;
-    WriteFile(folder.File("NaviStor7.ovr"), variant);
-    DatabaseFixture fixture;
-    NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-    ASSERT_TRUE(file.StartLoading(folder.Path()));
-    file.WaitForLoad();
-    EXPECT_EQ(file.UnreadLines(), 0u);
-    ExpectSameRecords(fixture.database.Contents(), Loaded(text));
-    EXPECT_EQ(fixture.database.WaypointCount(), 4);
-    EXPECT_TRUE(fixture.prompter.Asked().empty());
-  }
-}
-
-TEST(DatabaseFileWorkerTest, AFileWithUnreadLinesIsKeptAsideBeforeItIsReplaced) {
-  TemporaryFolder folder;
-  const std::string original = DatabaseFileText(SampleContents()) + "garbage\r\n" +
-                               "$GPWPL,4807.0380,N,01131.0000,E,BAD*00\r\n" +
-                               Sentence("$GPWPL,4807.0380,N,01131.0000,E," + std::string(70, 'L')) +
-                               std::string(300, 'x') + "\n\r\n";
-  WriteFile(folder.File("NaviStor7.ovr"), original);
-  WriteFile(folder.File("NaviStor7-unread-lines.ovr"), "an older one");
-  DatabaseFixture fixture;
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  ASSERT_TRUE(file.StartLoading(folder.Path()));
-  file.WaitForLoad();
-  EXPECT_EQ(file.UnreadLines(), 4u);
-  ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
-  EXPECT_EQ(fixture.prompter.Asked()[0].text,
-            "4 lines of the navigation database '" + folder.File("NaviStor7.ovr") +
-                "' could not be read and are left out. The file as it is now will be kept "
-                "aside before the database is saved.");
-
-  fixture.database.AppendWaypoint(Waypoint("NEW", At(1.0, 1.0)));
-  ASSERT_TRUE(file.Save());
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7-unread-lines-2.ovr")), original);
-  EXPECT_EQ(test::ReadWholeFile(folder.File("NaviStor7-unread-lines.ovr")), "an older one");
-  ASSERT_EQ(fixture.prompter.Asked().size(), 2u);
-  EXPECT_EQ(fixture.prompter.Asked()[1].text,
-            "The navigation database with lines that could not be read has been kept as '" +
-                folder.File("NaviStor7-unread-lines-2.ovr") + "'.");
-  // Once kept, later saves replace the file as usual.
-  fixture.database.AppendWaypoint(Waypoint("NEWER", At(2.0, 1.0)));
-  ASSERT_TRUE(file.Save());
-  EXPECT_FALSE(std::filesystem::exists(folder.File("NaviStor7-unread-lines-3.ovr")));
-  EXPECT_EQ(fixture.database.WaypointCount(), 6);
-}
-
-TEST(DatabaseFolderLockTest, ASecondHolderWaitsThenGetsItOrIsRefused) {
-  TemporaryFolder folder;
-  const std::string path = folder.File("NaviStor7.ovr");
-  std::optional<DatabaseFolderLock> first(std::in_place, path);
-  ASSERT_TRUE(first->IsHeld());
-  const DatabaseFolderLock refused(path, std::chrono::milliseconds(50));
-  EXPECT_FALSE(refused.IsHeld());
-  EXPECT_EQ(refused.Error(), EWOULDBLOCK);
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    first.reset();
-  });
-  const DatabaseFolderLock waited(path, std::chrono::seconds(10));
-  release.join();
-  EXPECT_TRUE(waited.IsHeld());
-}
-
-TEST(ReportFileErrorTest, SystemErrorText) {
-  ScriptedPrompter prompter;
-  ReportFileError(&prompter, FileError{"MoveFile", 2, "/docs/~abc.tmp"});
-  ReportFileError(&prompter, FileError{"WriteFile", 28, ""});
-  ReportFileError(&prompter, FileError{"WriteFile", 0, "ignored"});
-  const std::vector<Prompt> asked = prompter.Asked();
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].text, "MoveFile failed\n\nError:(2)\n\n" + std::string(std::strerror(2)) +
-                               "\nContext:/docs/~abc.tmp");
-  EXPECT_EQ(asked[1].text, "WriteFile failed\n\nError:(28)\n\n" + std::string(std::strerror(28)));
-  EXPECT_EQ(asked[0].caption, "Irreparable Error");
-  EXPECT_EQ(asked[0].icon, PromptIcon::kStop);
-}
-
-TEST(ExportRouteTest, WritesTheRouteFileAndConfirms) {
-  TemporaryFolder folder;
-  DatabaseFixture fixture;
-  fixture.database.AppendWaypoint(Waypoint("A", At(1.0, 2.0)));
-  fixture.database.AppendRoute(Route("R", {"A"}));
-  NavigationDatabaseFile file(fixture.database, &fixture.prompter);
-  const std::string path = folder.File("route.txt");
-  ASSERT_TRUE(file.ExportRoute(0, path));
-  EXPECT_EQ(test::ReadWholeFile(path), RouteFileText(fixture.database, 0));
-  ASSERT_EQ(fixture.prompter.Asked().size(), 1u);
-  EXPECT_EQ(fixture.prompter.Asked()[0].text,
-            "The file '" + path +
-                "' was successfully saved. Please! Use the File Explorer to copy or move the "
-                "file.");
-  EXPECT_EQ(fixture.prompter.Asked()[0].icon, PromptIcon::kInformation);
 }
 
 }  // namespace
