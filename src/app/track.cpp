@@ -16,7 +16,18 @@ Track::Track(TrackKind kind) : kind_(kind) {
 
 bool Track::ProcessSentence(std::string_view text, int& errorOut) {
   std::lock_guard lock(mutex_);
-  const Outcome outcome = Dispatch(text, working_);
+  return TakeOutcome(Dispatch(text, working_), errorOut);
+}
+
+void Track::ProcessSentences(std::span<const IndexedLine> lines, int& errorOut) {
+  std::lock_guard lock(mutex_);
+  for (const IndexedLine& line : lines) {
+    TakeOutcome(Dispatch(line.text, *line.index, working_), errorOut);
+    if (errorOut != 0) return;
+  }
+}
+
+bool Track::TakeOutcome(Outcome outcome, int& errorOut) {
   switch (outcome) {
     case Outcome::kIgnored:
       break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/indexed_line.h"
 #include "app/playback_control.h"
 #include "app/track_point_store.h"
 #include "app/trip_statistics.h"
@@ -58,6 +59,9 @@ class Track : public NmeaParser {
   // which also reads GNS and ZDA; those two leave the result false and never
   // touch the epoch of the six.
   bool ProcessSentence(std::string_view text, int& errorOut);
+  // Lines in order, each with its NmeaSentence::IndexOf made beforehand (by a
+  // file reader's own thread, say), under one lock; stops at an error.
+  void ProcessSentences(std::span<const IndexedLine> lines, int& errorOut);
   // The input has ended (a file is read to its end): the second rule closes
   // its last second and stores what is due. Streams of the common kind are
   // not affected. Sets errorOut as ProcessSentence does.
@@ -140,6 +144,8 @@ class Track : public NmeaParser {
   void RememberSatellites();
   // The second rule: what the sentence just handled tells it, then the
   // points it has ready.
+  // What a dispatched sentence does to the epoch; under the lock.
+  bool TakeOutcome(Outcome outcome, int& errorOut);
   void NoteForDialects(Outcome outcome);
   void StoreDialectPoints(int& errorOut);
   TrackPoint PointAtLocked(int32_t index) const;

@@ -9,7 +9,7 @@
 #include <new>
 #include <system_error>
 
-#include "app/line_reader.h"
+#include "app/indexed_line_source.h"
 #include "app/navigator.h"
 #include "platform/prompter.h"
 
@@ -120,25 +120,36 @@ void TrackFileReader::ReadOnThread(int fd) {
 void TrackFileReader::ReadLines(int fd) {
   TrackLoadOutcome outcome;
   try {
-    LineReader reader(fd);
-    std::string_view line;
+    // Lines are cut and indexed on a thread of their own meanwhile.
+    IndexedLineSource source(fd);
+    std::span<const IndexedLine> lines;
     int outOfMemory = 0;
     int unused = 0;
-    while (!stop_.load(std::memory_order_relaxed) && reader.Next(line)) {
-      navigator_.ProcessSentence(Navigator::kNavigationId, line, unused, path_);
-      navigator_.ProcessSentence(Navigator::kRecordedId, line, outOfMemory);
+    Track& recorded = navigator_.Recorded();
+    while (!stop_.load(std::memory_order_relaxed) && source.Next(lines)) {
+      if (navigator_.NavigationSink() == nullptr) {
+        // Nothing to offer the lines to first: the track takes them all at once.
+        recorded.ProcessSentences(lines, outOfMemory);
+      } else {
+        // Each line goes to the database before the track, as a live source's does.
+        for (size_t i = 0; i < lines.size() && outOfMemory == 0; ++i) {
+          navigator_.ProcessSentence(Navigator::kNavigationId, lines[i].text, unused, path_);
+          recorded.ProcessSentences(lines.subspan(i, 1), outOfMemory);
+        }
+      }
       if (outOfMemory != 0) {
         outcome.outOfMemory = true;
         break;
       }
     }
+    if (source.OutOfMemory()) outcome.outOfMemory = true;
     // The last second of a receiver that sends no GGA and RMC of one second
     // is only known to be over here.
     if (!outcome.outOfMemory && !stop_.load()) {
       navigator_.Recorded().FinishInput(outOfMemory);
       outcome.outOfMemory = outOfMemory != 0;
     }
-    outcome.readFailed = reader.ReadFailed();
+    outcome.readFailed = source.ReadFailed();
   } catch (const std::bad_alloc&) {
     outcome.outOfMemory = true;
   }

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "platform/large_buffer.h"
-
 namespace orv {
 
 void TrackPointStore::PushBack(const TrackPoint& point) {
@@ -13,7 +11,6 @@ void TrackPointStore::PushBack(const TrackPoint& point) {
     chunks_.reserve(chunks_.size() + 1);
     void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
     if (memory == nullptr) throw std::bad_alloc();
-    AdviseLargeBuffer(memory, kChunkBytes);
     chunks_.emplace_back(static_cast<TrackPoint*>(memory));
   }
   ::new (chunks_.back().get() + slot) TrackPoint(point);

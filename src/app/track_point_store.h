@@ -15,9 +15,11 @@ namespace orv {
 // memory of a long track stays close to what the points themselves take.
 class TrackPointStore {
  public:
-  // A chunk is one huge page: a day's track then costs a handful of page
-  // faults rather than thousands. Points are constructed as they are
-  // appended, so the unused end of the last chunk is never touched.
+  // A chunk is 2 MiB. It is not advised as a huge page: the kernel would
+  // then compact memory on the fault, which on a machine whose memory other
+  // programs have just churned costs more than the small pages' faults.
+  // Points are constructed as they are appended, so the unused end of the
+  // last chunk is never touched.
   static constexpr size_t kChunkBytes = size_t{2} << 20;
   static constexpr size_t kChunkPoints = kChunkBytes / sizeof(TrackPoint);
   static_assert(std::is_trivially_copyable_v<TrackPoint> &&

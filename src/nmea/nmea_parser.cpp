@@ -75,6 +75,10 @@ std::string_view NmeaParser::MnemonicOf(const NmeaSentence& sentence) {
 
 NmeaResponse* NmeaParser::FrameAndFind(std::string_view text) {
   sentence_.Assign(text);
+  return Find();
+}
+
+NmeaResponse* NmeaParser::Find() {
   lastResponse_ = nullptr;
   if (!IsGood()) return nullptr;
   lastResponse_ = FindResponse(MnemonicOf(sentence_));
@@ -83,6 +87,14 @@ NmeaResponse* NmeaParser::FrameAndFind(std::string_view text) {
 
 NmeaParser::Outcome NmeaParser::Dispatch(std::string_view text, TrackPoint& point) {
   NmeaResponse* response = FrameAndFind(text);
+  if (response == nullptr) return Outcome::kIgnored;
+  return response->ParseToPoint(sentence_, point) ? Outcome::kAccepted : Outcome::kRejected;
+}
+
+NmeaParser::Outcome NmeaParser::Dispatch(std::string_view text, const NmeaSentence::Index& index,
+                                         TrackPoint& point) {
+  sentence_.Assign(text, index);
+  NmeaResponse* response = Find();
   if (response == nullptr) return Outcome::kIgnored;
   return response->ParseToPoint(sentence_, point) ? Outcome::kAccepted : Outcome::kRejected;
 }

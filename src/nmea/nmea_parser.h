@@ -57,12 +57,16 @@ class NmeaParser {
   // Takes text as the current sentence, checks its framing and hands it to
   // the response for its mnemonic.
   Outcome Dispatch(std::string_view text, TrackPoint& point);
+  // The same with the text's NmeaSentence::IndexOf, made beforehand.
+  Outcome Dispatch(std::string_view text, const NmeaSentence::Index& index, TrackPoint& point);
   Outcome Dispatch(std::string_view text);
   // The response that last accepted or rejected a sentence; null after kIgnored.
   NmeaResponse* LastResponse() const { return lastResponse_; }
 
  private:
   NmeaResponse* FrameAndFind(std::string_view text);
+  // The current sentence's framing and response.
+  NmeaResponse* Find();
 
   std::vector<NmeaResponse*> responses_;
   NmeaSentence sentence_;

@@ -44,11 +44,11 @@ constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
 
 }  // namespace
 
-void NmeaSentence::BuildIndex() {
-  indexed_ = false;
-  const size_t size = text_.size();
-  if (size < 2 || size > UINT16_MAX) return;
-  const auto* data = reinterpret_cast<const uint8_t*>(text_.data());
+NmeaSentence::Index NmeaSentence::IndexOf(std::string_view text) {
+  Index index;
+  const size_t size = text.size();
+  if (size < 2 || size > UINT16_MAX) return index;
+  const auto* data = reinterpret_cast<const uint8_t*>(text.data());
   int separators = 0;
   int commas = 0;
   int checksumField = -1;
@@ -70,7 +70,7 @@ void NmeaSentence::BuildIndex() {
       if (checksumField < 0) checksumField = commas + 1;
     }
     if (separators == kIndexedSeparators) return false;
-    separators_[separators++] = static_cast<uint16_t>(i);
+    index.separators[separators++] = static_cast<uint16_t>(i);
     return true;
   };
   size_t i = 1;
@@ -99,7 +99,7 @@ void NmeaSentence::BuildIndex() {
     }
     const unsigned nulBits =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & lanesIn;
-    if (nulBits != 0) return;  // NUL: leave it to the scanning readers
+    if (nulBits != 0) return index;  // NUL: leave it to the scanning readers
     const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
     const unsigned starBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, star)));
     const unsigned endBits = static_cast<unsigned>(
@@ -119,7 +119,7 @@ void NmeaSentence::BuildIndex() {
       const uint8_t byteClass = (commaBits >> lane) & 1u  ? kComma
                                 : (starBits >> lane) & 1u ? kStar
                                                           : kLineEnd;
-      if (!mark(i + lane, byteClass)) return;
+      if (!mark(i + lane, byteClass)) return index;
     }
   }
   // The sixteen lanes folded into one byte.
@@ -136,23 +136,36 @@ void NmeaSentence::BuildIndex() {
       checksum ^= c & sumMask;
       continue;
     }
-    if (byteClass == kNul) return;  // NUL: leave it to the scanning readers
+    if (byteClass == kNul) return index;  // NUL: leave it to the scanning readers
     if (byteClass == kComma) checksum ^= c & sumMask;
-    if (!mark(i, byteClass)) return;
+    if (!mark(i, byteClass)) return index;
   }
-  separatorCount_ = static_cast<int16_t>(separators);
-  dataFieldCount_ = static_cast<int16_t>(commas);
-  checksumFieldNumber_ = static_cast<int16_t>(checksumField);
-  checksum_ = checksum;
-  lineEndBeforeStar_ = lineEndBeforeStar;
-  indexed_ = true;
+  index.separatorCount = static_cast<int16_t>(separators);
+  index.dataFieldCount = static_cast<int16_t>(commas);
+  index.checksumFieldNumber = static_cast<int16_t>(checksumField);
+  index.checksum = checksum;
+  index.lineEndBeforeStar = lineEndBeforeStar;
+  index.indexed = true;
+  // The checksum's verdict too, so that the readers of a sentence indexed
+  // beforehand (on another thread) find it done.
+  if (checksumField != -1 && checksumField <= separators) {
+    const size_t start = size_t{index.separators[checksumField - 1]} + 1;
+    const size_t end = checksumField < separators ? index.separators[checksumField] : size;
+    const std::string_view digits = text.substr(start, end - start);
+    if (!digits.empty()) {
+      index.checksumBad = lineEndBeforeStar || ParseHexUnsigned(digits) != checksum
+                              ? NmeaBoolean::kTrue
+                              : NmeaBoolean::kFalse;
+    }
+  }
+  return index;
 }
 
 std::string_view NmeaSentence::FieldView(int field) const {
-  if (!indexed_) return ScanField(field);
-  if (field < 0 || field > separatorCount_) return {};
-  const size_t start = field == 0 ? 1 : size_t{separators_[field - 1]} + 1;
-  const size_t end = field < separatorCount_ ? separators_[field] : text_.size();
+  if (!index_.indexed) return ScanField(field);
+  if (field < 0 || field > index_.separatorCount) return {};
+  const size_t start = field == 0 ? 1 : size_t{index_.separators[field - 1]} + 1;
+  const size_t end = field < index_.separatorCount ? index_.separators[field] : text_.size();
   return std::string_view(text_.data() + start, end - start);
 }
 
@@ -303,7 +316,7 @@ bool NmeaSentence::GetTime(int timeField, int dateField, FixTime& outTime,
 }
 
 int NmeaSentence::GetDataFieldCount() const {
-  return indexed_ ? dataFieldCount_ : ScanDataFieldCount();
+  return index_.indexed ? index_.dataFieldCount : ScanDataFieldCount();
 }
 
 int NmeaSentence::ScanDataFieldCount() const {
@@ -315,7 +328,7 @@ int NmeaSentence::ScanDataFieldCount() const {
 }
 
 int NmeaSentence::GetChecksumFieldNumber() const {
-  return indexed_ ? checksumFieldNumber_ : ScanChecksumFieldNumber();
+  return index_.indexed ? index_.checksumFieldNumber : ScanChecksumFieldNumber();
 }
 
 int NmeaSentence::ScanChecksumFieldNumber() const {
@@ -330,7 +343,7 @@ int NmeaSentence::ScanChecksumFieldNumber() const {
 }
 
 uint8_t NmeaSentence::ComputeChecksum() const {
-  return indexed_ ? checksum_ : ScanChecksum();
+  return index_.indexed ? index_.checksum : ScanChecksum();
 }
 
 uint8_t NmeaSentence::ScanChecksum() const {
@@ -352,21 +365,23 @@ bool NmeaSentence::ScanLineEndBeforeStar() const {
 }
 
 NmeaBoolean NmeaSentence::IsChecksumBad() const {
+  if (index_.indexed) return index_.checksumBad;
   const int checksumField = GetChecksumFieldNumber();
   if (checksumField == -1) return NmeaBoolean::kUnset;
   const std::string_view digits = FieldView(checksumField);
   if (digits.empty()) return NmeaBoolean::kUnset;
   // Noise can put a line break anywhere; the sum would then cover only the bytes before it.
-  if (indexed_ ? lineEndBeforeStar_ : ScanLineEndBeforeStar()) return NmeaBoolean::kTrue;
+  if (index_.indexed ? index_.lineEndBeforeStar : ScanLineEndBeforeStar())
+    return NmeaBoolean::kTrue;
   // A NUL adds nothing to the sum but ends a field, so the fields read would
   // not be the ones summed. The index is never built over a NUL.
-  if (!indexed_ && text_.find('\0') < text_.find('*')) return NmeaBoolean::kTrue;
+  if (!index_.indexed && text_.find('\0') < text_.find('*')) return NmeaBoolean::kTrue;
   return ParseHexUnsigned(digits) == ComputeChecksum() ? NmeaBoolean::kFalse : NmeaBoolean::kTrue;
 }
 
 void NmeaSentence::Finish() {
   const uint8_t checksum = ComputeChecksum();
-  indexed_ = false;
+  index_.indexed = false;
   const char tail[] = {'*', kHexDigits[checksum >> 4], kHexDigits[checksum & 0xF], '\r', '\n'};
   text_.append(tail, sizeof tail);
 }

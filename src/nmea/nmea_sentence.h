@@ -18,6 +18,26 @@ class LatLong;
 // fail: a field past the end reads as empty, 0, 0.0 or code 0.
 class NmeaSentence {
  public:
+  static constexpr int kIndexedSeparators = 40;
+
+  // Every reader rescans from the start of the text; for an assigned sentence
+  // one pass records the separators, the counts and the checksum instead, so
+  // a sentence is read in a single sweep. Texts with NUL bytes, more than
+  // kIndexedSeparators separators or more than 65535 bytes are scanned
+  // (indexed false). A plain value: it can be made beside the sentence, on
+  // another thread, and handed in with its text.
+  struct Index {
+    bool indexed = false;
+    uint8_t checksum = 0;
+    int16_t separatorCount = 0;
+    int16_t dataFieldCount = 0;
+    int16_t checksumFieldNumber = -1;
+    bool lineEndBeforeStar = false;
+    NmeaBoolean checksumBad = NmeaBoolean::kUnset;  // what IsChecksumBad answers
+    std::array<uint16_t, kIndexedSeparators> separators{};
+  };
+  static Index IndexOf(std::string_view text);
+
   NmeaSentence() = default;
   explicit NmeaSentence(std::string_view text) : text_(text) { BuildIndex(); }
   NmeaSentence(const NmeaSentence&) = default;
@@ -60,9 +80,14 @@ class NmeaSentence {
     BuildIndex();
   }
   void Assign(const NmeaSentence& other) { Assign(other.View()); }
+  // `index` must be IndexOf(text).
+  void Assign(std::string_view text, const Index& index) {
+    text_.assign(text);
+    index_ = index;
+  }
   void Clear() {
     text_.clear();
-    indexed_ = false;
+    index_.indexed = false;
   }
 
   const std::string& Text() const { return text_; }
@@ -95,17 +120,11 @@ class NmeaSentence {
   // Appends raw text without a separator (used to start a sentence).
   void AppendRaw(std::string_view text) {
     text_.append(text);
-    indexed_ = false;
+    index_.indexed = false;
   }
 
  private:
-  static constexpr int kIndexedSeparators = 40;
-
-  // Every reader rescans from the start of the text; for an assigned sentence
-  // one pass records the separators, the counts and the checksum instead, so
-  // a sentence is read in a single sweep. Texts with NUL bytes, more than
-  // kIndexedSeparators separators or more than 65535 bytes are scanned.
-  void BuildIndex();
+  void BuildIndex() { index_ = IndexOf(text_); }
   std::string_view ScanField(int field) const;
   int ScanDataFieldCount() const;
   int ScanChecksumFieldNumber() const;
@@ -114,7 +133,7 @@ class NmeaSentence {
 
   // Every Append starts with this: a separator, and the index is stale.
   void StartField() {
-    indexed_ = false;
+    index_.indexed = false;
     text_.push_back(',');
   }
   // Single-character field, or 0 when the field is not exactly one character.
@@ -122,13 +141,7 @@ class NmeaSentence {
   void AppendLetter(int32_t code, const char* letters);
 
   std::string text_;
-  bool indexed_ = false;
-  uint8_t checksum_ = 0;
-  int16_t separatorCount_ = 0;
-  int16_t dataFieldCount_ = 0;
-  int16_t checksumFieldNumber_ = -1;
-  bool lineEndBeforeStar_ = false;
-  std::array<uint16_t, kIndexedSeparators> separators_{};
+  Index index_;
 };
 
 }  // namespace orv

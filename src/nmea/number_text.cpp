@@ -162,11 +162,14 @@ int32_t ParseInteger(std::string_view text) {
 }
 
 unsigned long ParseHexUnsigned(std::string_view text) {
-  // Two hex digits, every checksum, need none of the checks below.
-  if (text.size() == 2) {
+  // Two hex digits and no third (the CR LF of a checksum may follow) need
+  // none of the checks below.
+  if (text.size() >= 2) {
     const int high = HexDigitValue(text[0]);
     const int low = HexDigitValue(text[1]);
-    if (high >= 0 && low >= 0) return static_cast<unsigned long>(high * 16 + low);
+    if (high >= 0 && low >= 0 && (text.size() == 2 || HexDigitValue(text[2]) < 0)) {
+      return static_cast<unsigned long>(high * 16 + low);
+    }
   }
   size_t i = SkipSpace(text);
   bool negative = false;
