@@ -12,7 +12,7 @@ dir=${ORV_BUILD_DIR:-build}
 tsan_dir=${dir}-tsan
 ORV_BUILD_DIR=$tsan_dir ORV_BUILD_TARGET=test_app \
   ORV_CMAKE_ARGS="-DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF" scripts/build.sh
-TSAN_OPTIONS="halt_on_error=1" "$tsan_dir"/tests/test_app --gtest_filter='*Concurrent*'
+TSAN_OPTIONS="halt_on_error=1" "$tsan_dir"/tests/test_app --gtest_filter='*Concurrent*:TrackFileReader*'
 
 export QT_QPA_PLATFORM=offscreen
 (cd "$dir" && LC_ALL=C.UTF-8 ctest --output-on-failure -j"$(nproc)")

@@ -151,6 +151,27 @@ TEST_F(TrackFileReaderTest, ConcurrentLoadMatchesTheDirectLoad) {
   EXPECT_EQ(navigator_.Recorded().Name(), drive);
 }
 
+// Some 9,000 lines: the reader thread hands them over in several batches,
+// which must come out as the lines fed one by one.
+TEST_F(TrackFileReaderTest, ALoadOfManyBatchesMatchesTheLinesFedOneByOne) {
+  const std::string text = Drive(3000);
+  const std::string drive = WriteFile("many.txt", text);
+  TrackFileReader reader(navigator_, prompter_);
+  ASSERT_TRUE(reader.LoadNow(drive));
+  const std::vector<std::string> loaded = Points();
+  ASSERT_EQ(loaded.size(), 3000u);
+
+  navigator_.Recorded().Clear();
+  int error = 0;
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = text.find('\n', begin) + 1;
+    navigator_.Recorded().ProcessSentence(std::string_view(text).substr(begin, end - begin), error);
+    begin = end;
+  }
+  navigator_.Recorded().FinishInput(error);
+  EXPECT_EQ(Points(), loaded);
+}
+
 TEST_F(TrackFileReaderTest, ConcurrentNewLoadClosesTheBusyReaderFirst) {
   // Long enough that the first load is still running when the second one starts.
   const std::string long_drive = WriteFile("long.txt", Drive(3000));
