@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "comm/bluetooth_bluez_discovery.h"
 #include "platform/prompter.h"
@@ -131,6 +133,17 @@ void ShowAtStartSize(QWidget& window, orv::SettingsStore& store) {
   window.show();
 }
 
+bool WantsOnlyText(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v" ||
+        argument == "--version") {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,7 +154,14 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   }
-  QApplication application(argc, argv);
+  // Help and version are text for a terminal: they need no display, which a
+  // widget application would insist on.
+  std::unique_ptr<QCoreApplication> application;
+  if (WantsOnlyText(argc, argv)) {
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  } else {
+    application = std::make_unique<QApplication>(argc, argv);
+  }
   orv::ui::ClearUpperVectorState();
   QApplication::setApplicationName(QStringLiteral("orvelle"));
   QApplication::setApplicationVersion(QStringLiteral("7.9.85"));
@@ -182,7 +202,8 @@ int main(int argc, char** argv) {
   parser.addOptions({screenshot, size, command, demo, wait, demoPace});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                QStringLiteral("[FILE]"));
-  parser.process(application);
+  parser.process(*application);
+  if (qobject_cast<QApplication*>(application.get()) == nullptr) return 0;
 
   orv::ui::QtPrompter prompter;
   orv::QtSettingsStore store(orv::DefaultSettingsFilePaths());
@@ -278,5 +299,5 @@ int main(int argc, char** argv) {
       }
     }
   });
-  return application.exec();
+  return QApplication::exec();
 }

@@ -337,14 +337,16 @@ class ProgramTest : public ::testing::Test {
     }
     fs::remove_all(folder_);
   }
-  void Spawn(const std::string& program, std::vector<std::string> args) {
+  // offscreen false: no display of any kind, as on a bare terminal.
+  void Spawn(const std::string& program, std::vector<std::string> args, bool offscreen = true) {
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {
-        "QT_QPA_PLATFORM=offscreen", "ORVELLE_UNATTENDED=1", "HOME=" + folder_.string(),
-        "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "XDG_RUNTIME_DIR=" + folder_.string()};
+    std::vector<std::string> env = {"ORVELLE_UNATTENDED=1", "HOME=" + folder_.string(),
+                                    "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                                    "XDG_RUNTIME_DIR=" + folder_.string()};
+    if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -378,6 +380,13 @@ TEST_F(ProgramTest, WithoutItsPicturesThereIsNoWindow) {
   EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 1);
   EXPECT_NE(Err().find("Irreparable Error: Main window creation failed"), std::string::npos)
       << Err();
+}
+
+TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
+  for (const char* option : {"--help", "--version"}) {
+    Spawn(ORV_GUI_PATH, {option}, false);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0) << option << Err();
+  }
 }
 
 TEST_F(ProgramTest, ATerminationSignalClosesItAsExitDoes) {
