@@ -32,7 +32,7 @@ std::string Sentence(const std::string& body) {
 std::string Drive(int seconds, int first_second = 0) {
   std::string text;
   for (int s = first_second; s < first_second + seconds; ++s) {
-    char time[16], lat[16];
+    char time[32], lat[32];  // room for any int, as the compiler checks
     std::snprintf(time, sizeof time, "12%02d%02d", s / 60, s % 60);
     std::snprintf(lat, sizeof lat, "48%02d.%02d00", (700 + s) / 100, (700 + s) % 100);
     const std::string t = time, la = lat;
