@@ -104,8 +104,9 @@ void CheckImport(const std::string& path, bool readable) {
   FileImporter importer(navigator, database, prompter);
   importer.SetMaxArchiveEntryBytes(kSmallBound);
   const ImportReport report = importer.ImportKml(path);
-  Check((report.failure == ImportReport::Failure::kArchive) == !readable,
-        "the import and the reader disagree on the archive");
+  const bool refused = report.failure == ImportReport::Failure::kArchive ||
+                       report.failure == ImportReport::Failure::kArchiveTooLarge;
+  Check(refused == !readable, "the import and the reader disagree on the archive");
   if (!readable) {
     Check(prompter.Asked().empty(), "a message for an unreadable archive");
     Check(navigator.Recorded().PointCount() == 0 && navigator.Recorded().Name() == "before.txt",
