@@ -14,17 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "nav/coordinate_format.h"
 
 namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 bool OnTheGlobe(const PastedPosition& position) {
   return std::isfinite(position.latitude) && std::isfinite(position.longitude) &&

@@ -15,16 +15,13 @@
 
 #include "exchange/document_text_decoder.h"
 #include "exchange/text_encoding.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 bool IsHighSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit < 0xDC00;

@@ -21,6 +21,7 @@
 
 #include "comm/gpsd_stream.h"
 #include "comm/sentence_cutter.h"
+#include "fuzz_support.h"
 
 // orv_comm is not among the libraries the harnesses link (it brings BlueZ
 // along); the stream and the cutter need nothing else of it.
@@ -32,11 +33,7 @@ namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 // The stand-in gpsd: a listening loopback socket for the whole run.
 struct Listener {

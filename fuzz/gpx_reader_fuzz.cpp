@@ -15,6 +15,7 @@
 #include "exchange/gpx_import.h"
 #include "exchange/gpx_reader.h"
 #include "exchange/text_encoding.h"
+#include "fuzz_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 
@@ -22,11 +23,7 @@ namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 bool OnTheGlobe(double latitude, double longitude) {
   return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&

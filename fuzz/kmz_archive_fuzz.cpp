@@ -20,6 +20,7 @@
 #include "app/navigator.h"
 #include "exchange/file_import.h"
 #include "exchange/kmz_archive.h"
+#include "fuzz_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 
@@ -27,11 +28,7 @@ namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 // The bounds the archive is read with: one the fuzzer's entries easily pass,
 // and one far beyond it.

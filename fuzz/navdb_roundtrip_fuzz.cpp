@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "nav/navigation_database.h"
 #include "nav/navigation_database_file.h"
 #include "platform/prompter.h"
@@ -31,11 +32,7 @@ namespace {
 using namespace orv;
 namespace fs = std::filesystem;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 // Yes or No in turn from the bits of one byte; every other prompt is a
 // message, acknowledged.

@@ -27,6 +27,7 @@
 #include "app/navigator.h"
 #include "app/track.h"
 #include "app/track_file_reader.h"
+#include "fuzz_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 
@@ -38,11 +39,7 @@ namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 void CheckLine(bool condition, const char* what, std::string_view line) {
   if (condition) return;

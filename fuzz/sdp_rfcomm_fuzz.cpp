@@ -13,6 +13,7 @@
 
 #include "comm/sdp_data_element.h"
 #include "comm/sdp_rfcomm_channels.h"
+#include "fuzz_support.h"
 
 // orv_comm is not among the libraries the harnesses link (it brings BlueZ
 // along); the parser's two sources have no other dependency.
@@ -24,11 +25,7 @@ namespace {
 using namespace orv;
 using Bytes = std::span<const uint8_t>;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 bool Within(Bytes inner, Bytes outer) {
   return inner.data() >= outer.data() && inner.data() + inner.size() <= outer.data() + outer.size();

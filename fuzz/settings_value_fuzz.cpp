@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/qt_settings_store.h"
 
 namespace {
@@ -27,11 +28,7 @@ namespace {
 using namespace orv;
 namespace fs = std::filesystem;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 // What a run leaves in its folder goes with the process.
 void RemoveAtExit(const fs::path& folder) {

@@ -19,6 +19,7 @@
 #include "exchange/kml_reader.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_tree.h"
+#include "fuzz_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 
@@ -26,11 +27,7 @@ namespace {
 
 using namespace orv;
 
-void Check(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using orv::fuzz::Check;
 
 bool OnTheGlobe(double latitude, double longitude) {
   return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
