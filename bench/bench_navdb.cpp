@@ -98,6 +98,87 @@ void BM_SaveDatabaseFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDatabaseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Another program changed the file since it was read: one waypoint added,
+// one moved, one deleted. The window's save reads it again and takes their
+// changes in before writing: the re-read and the merge together must stay
+// under 100 ms for 10,000 waypoints.
+void ChangeAsAnotherWriter(const std::string& path, int round) {
+  orv::DatabaseContents contents = LargeDatabase();
+  orv::LatLong position;
+  position.SetDegrees(10.0, 10.0 + round * 1e-4);
+  contents.waypoints.emplace_back("THEIRS" + std::to_string(round), position);
+  contents.waypoints[round % kWaypoints].SetPosition(position);
+  contents.waypoints.erase(contents.waypoints.begin() + 5000);
+  orv::ReplaceFileContents(path, orv::DatabaseFileText(contents), "");
+}
+
+void BM_TakeChangesOfOthers(benchmark::State& state) {
+  const orv::DatabaseContents base = LargeDatabase();
+  orv::DatabaseContents theirs = LargeDatabase();
+  orv::LatLong position;
+  position.SetDegrees(10.0, 10.0);
+  theirs.waypoints.emplace_back("THEIRS", position);
+  theirs.waypoints[17].SetPosition(position);
+  theirs.waypoints.erase(theirs.waypoints.begin() + 5000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    orv::NavigationDatabase database;
+    for (const orv::Waypoint& waypoint : base.waypoints) database.AppendWaypoint(waypoint);
+    for (const orv::Route& route : base.routes) database.AppendRoute(route);
+    state.ResumeTiming();
+    const auto counts = database.TakeChangesOfOthers(base, theirs);
+    if (counts.taken != 2 || counts.removed != 1) {
+      state.SkipWithError("the merge did not take the three changes");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_TakeChangesOfOthers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAfterAnotherWriter(benchmark::State& state) {
+  DatabaseFolder folder;
+  const std::string path = orv::DatabaseFilePath(folder.Path());
+  orv::NavigationDatabase database;
+  orv::NavigationDatabaseFile file(database, nullptr);
+  file.StartLoading(folder.Path());
+  file.WaitForLoad();
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ChangeAsAnotherWriter(path, ++round);
+    database.SetSaved(false);
+    state.ResumeTiming();
+    if (!file.Save()) {
+      state.SkipWithError("save failed");
+      break;
+    }
+  }
+  if (database.FindWaypoint("THEIRS1") < 0) state.SkipWithError("their waypoint was lost");
+}
+BENCHMARK(BM_SaveAfterAnotherWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What an autosave costs the thread that starts it (the GUI thread): the
+// save itself runs on its worker.
+void BM_AutosaveStartOnTheCallingThread(benchmark::State& state) {
+  DatabaseFolder folder;
+  orv::NavigationDatabase database;
+  orv::NavigationDatabaseFile file(database, nullptr);
+  file.StartLoading(folder.Path());
+  file.WaitForLoad();
+  for (auto _ : state) {
+    state.PauseTiming();
+    file.WaitForSave();
+    database.SetSaved(false);
+    state.ResumeTiming();
+    if (!file.StartAutosave()) {
+      state.SkipWithError("no autosave started");
+      break;
+    }
+  }
+  file.WaitForSave();
+}
+BENCHMARK(BM_AutosaveStartOnTheCallingThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_FindWaypointByName(benchmark::State& state) {
   orv::NavigationDatabase database;
   for (orv::Waypoint& waypoint : LargeDatabase().waypoints) database.AppendWaypoint(waypoint);

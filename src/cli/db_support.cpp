@@ -162,6 +162,7 @@ bool DbSession::SaveIfChanged() {
     }
     unreadLines_ = 0;
   }
+  RemoveStaleSaveTemporaries(path_);
   const DatabaseContents contents = database_->Contents();
   if (const auto failure =
           ReplaceFileContents(path_, DatabaseFileText(contents), BackupPathOf(path_))) {

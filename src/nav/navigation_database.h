@@ -102,6 +102,19 @@ class NavigationDatabase {
   MergeOutcome MergeWaypoint(Waypoint record, std::string_view source, MergeMode mode);
   MergeOutcome MergeRoute(Route record, std::string_view source, MergeMode mode);
 
+  // --- Changes of other writers ----------------------------------------------
+  struct ReconcileCounts {
+    size_t taken = 0;      // records of theirs added or taken over
+    size_t removed = 0;    // records they deleted that this program had not changed
+    size_t conflicts = 0;  // records changed on both sides, asked about
+  };
+  // Brings in what another writer changed in the database file: `base` is
+  // the file as this program last read or wrote it, `theirs` the file now.
+  // A record changed only by them is taken, one changed only here stays,
+  // one changed on both sides asks the taken-name questions (no prompter:
+  // ours stays). Records they deleted go unless changed here.
+  ReconcileCounts TakeChangesOfOthers(const DatabaseContents& base, const DatabaseContents& theirs);
+
   // --- Names ---------------------------------------------------------------
   // "WPL_0042" / "RTE_0042" from the kind's StartNumber (0 when unset).
   std::string DefaultNewName(ItemKind kind) const;
@@ -223,6 +236,10 @@ class NavigationDatabase {
                             int* storedIndex);
   MergeOutcome MergeStoring(Route record, std::string_view source, MergeMode mode,
                             int* storedIndex);
+  template <typename Record>
+  void TakeChangesLocked(std::unique_lock<std::mutex>& lock, NamedRecordList<Record>& list,
+                         const std::vector<Record>& base, const std::vector<Record>& theirs,
+                         ReconcileCounts& counts);
   void CountImportedWaypointLocked();
   void CountImportedRouteLocked();
   // Records read from the database file report a bad name in the load's

@@ -78,6 +78,10 @@ bool NavigationDatabaseFile::StartLoading(std::string_view documentsFolder, Line
   {
     std::lock_guard lock(saveMutex_);
     keptAside_ = false;
+    // Taken before the first line is read: a writer that changes the file
+    // while it loads is noticed at the next save.
+    knownStamp_ = StampOf(path_);
+    knownContents_ = {};
   }
   loadComplete_ = false;
   loading_ = true;
@@ -120,6 +124,10 @@ void NavigationDatabaseFile::Load(LineHandler handler) {
   database_.ResetImportResult();
   unreadLines_ = unread;
   if (unread > 0 && !stopped) ReportUnreadLines(prompter_, unread, path_);
+  {
+    std::lock_guard lock(saveMutex_);
+    knownContents_ = database_.Contents();
+  }
   loadComplete_ = !error && !outOfMemory && !stopped;
   loading_ = false;
 }
@@ -143,7 +151,31 @@ bool NavigationDatabaseFile::StartSaveNow() {
   if (saver_.joinable()) saver_.join();
   saving_ = true;
   saver_ = std::thread([this] {
-    Save();
+    lastSaveFailed_ = !Save();
+    saving_ = false;
+  });
+  return true;
+}
+
+bool NavigationDatabaseFile::StartAutosave() {
+  if (!CanSaveNow()) return false;
+  if (saver_.joinable()) saver_.join();
+  const auto now = std::chrono::steady_clock::now();
+  if (lastSaveFailed_.load()) {
+    if (!autosaveFailed_) {
+      autosaveFailed_ = true;
+      autosaveRetryAt_ = now + kAutosaveRetryPause;
+    }
+    if (now < autosaveRetryAt_) return false;
+    autosaveRetryAt_ = now + kAutosaveRetryPause;
+  } else {
+    autosaveFailed_ = false;
+  }
+  // The first failure is told; the retries after it are not.
+  Prompter* reportTo = autosaveFailed_ ? nullptr : prompter_;
+  saving_ = true;
+  saver_ = std::thread([this, reportTo] {
+    lastSaveFailed_ = !SaveReporting(reportTo);
     saving_ = false;
   });
   return true;
@@ -161,27 +193,62 @@ bool NavigationDatabaseFile::SaveAtExit() {
 }
 
 bool NavigationDatabaseFile::Save() {
+  return SaveReporting(prompter_);
+}
+
+bool NavigationDatabaseFile::SaveReporting(Prompter* reportTo) {
   if (path_.empty() || !loadComplete_.load()) return false;
   std::lock_guard lock(saveMutex_);
   std::optional<DatabaseFolderLock> folderLock;
   if (!heldLock_) {
     folderLock.emplace(path_);
-    if (!IsLockHeld(*folderLock, path_, prompter_)) return false;
+    if (!IsLockHeld(*folderLock, path_, reportTo)) return false;
   }
+  const std::optional<FileStamp> stamp = StampOf(path_);
+  if (stamp && stamp != knownStamp_ && !TakeChangesFromFile(reportTo)) return false;
   if (unreadLines_.load() > 0 && !keptAside_) {
-    if (const auto error = KeepUnreadDatabaseAside(path_, prompter_)) {
-      ReportFileError(prompter_, *error);
+    if (const auto error = KeepUnreadDatabaseAside(path_, reportTo)) {
+      ReportFileError(reportTo, *error);
       return false;
     }
     keptAside_ = true;
   }
-  const DatabaseContents contents = database_.Contents();
+  RemoveStaleSaveTemporaries(path_);
+  DatabaseContents contents = database_.Contents();
   const std::string text = DatabaseFileText(contents);
   if (const auto error = ReplaceFileContents(path_, text, BackupPathOf(path_))) {
-    ReportFileError(prompter_, *error);
+    ReportFileError(reportTo, *error);
     return false;
   }
+  knownStamp_ = StampOf(path_);
   database_.MarkSavedIfUnchanged(contents.changeCount);
+  knownContents_ = std::move(contents);
+  return true;
+}
+
+bool NavigationDatabaseFile::TakeChangesFromFile(Prompter* reportTo) {
+  NavigationDatabase theirs;
+  theirs.SetDatabasePath(path_);
+  size_t unread = 0;
+  const std::optional<FileError> error = ReadFileLines(
+      path_,
+      [&](std::string_view line) {
+        if (!theirs.TakeSentence(line, path_) && IsLostDatabaseLine(line)) ++unread;
+        return true;
+      },
+      nullptr, &unread);
+  if (error) {
+    ReportFileError(reportTo, *error);
+    return false;
+  }
+  // What the other writer stored that cannot be read here is kept, as at load.
+  if (unread > 0) {
+    if (const auto keepError = KeepUnreadDatabaseAside(path_, reportTo)) {
+      ReportFileError(reportTo, *keepError);
+      return false;
+    }
+  }
+  database_.TakeChangesOfOthers(knownContents_, theirs.Contents());
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,12 +47,42 @@ struct FileError {
 // the stop icon and the caption "Irreparable Error".
 void ReportFileError(Prompter* prompter, const FileError& error);
 
+// The path a chain of symbolic links ends at (relative links taken from
+// their own folder); the path itself when it is no link.
+std::string ResolveLinks(std::string path);
+
+// "~" + 12 digits and letters + ".tmp": the temporary files of the saves.
+bool IsTemporaryFileName(std::string_view name);
+// Removes the saves' temporary files in `folder` that were last written
+// longer ago than `olderThan`: a save writes its file without pause, so an
+// old one was left by a save that died. Returns how many went.
+size_t RemoveStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan);
+
+// Under the database's folder lock, before a save: removes the stale
+// temporary files beside the database and beside the file its link leads to.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{120};
+void RemoveStaleSaveTemporaries(const std::string& databasePath);
+
+// What tells whether a file was replaced or written since it was last seen.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file a path (or its links) names; nothing when it is not there.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Replaces the file at `path` by `contents` so that whatever moment the
 // process dies at, `path` holds either its old or its new content in full:
 // the new content goes to a temporary file in the same folder and is synced;
 // the old file is kept as `backupPath` (hard link, or a synced copy where
 // links are not possible); then the temporary file is renamed over `path`
-// and the folder is synced. An empty backupPath keeps no backup.
+// and the folder is synced. An empty backupPath keeps no backup. When
+// `path` is a symbolic link, the file it leads to is replaced and the link
+// stays.
 std::optional<FileError> ReplaceFileContents(const std::string& path, std::string_view contents,
                                              const std::string& backupPath);
 
@@ -159,11 +190,19 @@ class NavigationDatabaseFile {
   // is known and neither the loader nor an earlier save is busy.
   bool CanSaveNow() const;
   bool StartSaveNow();
+  // The save the program makes by itself soon after every change, so that a
+  // crash loses nothing marked or imported: as Save Changes Now, but after a
+  // failure it says nothing more and tries again only after a pause, until
+  // a save succeeds.
+  bool StartAutosave();
+  static constexpr std::chrono::seconds kAutosaveRetryPause{30};
   void WaitForSave();
   bool IsSaving() const { return saving_.load(); }
   // At exit, after the workers: writes when there are unsaved changes.
   bool SaveAtExit();
-  // Writes the database now on the calling thread; true on success.
+  // Writes the database now on the calling thread; true on success. When
+  // another program saved the file since this one read it, what it changed
+  // is taken in first (NavigationDatabase::TakeChangesOfOthers).
   bool Save();
 
   // Save (NMEA): writes the single-route file and confirms it.
@@ -171,6 +210,11 @@ class NavigationDatabaseFile {
 
  private:
   void Load(LineHandler handler);
+  // Save with failures told to `reportTo` (null: not told).
+  bool SaveReporting(Prompter* reportTo);
+  // Reads the file another writer left and takes in its changes; false
+  // (told to reportTo) when it cannot be read. Needs saveMutex_.
+  bool TakeChangesFromFile(Prompter* reportTo);
 
   NavigationDatabase& database_;
   Prompter* prompter_;
@@ -184,7 +228,14 @@ class NavigationDatabaseFile {
   std::atomic<bool> saving_{false};
   std::atomic<size_t> unreadLines_{0};
   std::unique_ptr<DatabaseFolderLock> heldLock_;
-  bool keptAside_ = false;  // guarded by saveMutex_
+  // Guarded by saveMutex_: the file as this program last read or wrote it.
+  bool keptAside_ = false;
+  std::optional<FileStamp> knownStamp_;
+  DatabaseContents knownContents_;
+  // Autosave's state, used by the thread that starts saves.
+  bool autosaveFailed_ = false;
+  std::chrono::steady_clock::time_point autosaveRetryAt_{};
+  std::atomic<bool> lastSaveFailed_{false};
 };
 
 }  // namespace orv

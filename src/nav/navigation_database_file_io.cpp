@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <limits.h>
+
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <utility>
 #include <vector>
@@ -245,8 +249,75 @@ void ReportFileError(Prompter* prompter, const FileError& error) {
   prompter->Ask(prompt);
 }
 
-std::optional<FileError> ReplaceFileContents(const std::string& path, std::string_view contents,
+std::string ResolveLinks(std::string path) {
+  // As many hops as the kernel itself follows before it gives up.
+  constexpr int kMostHops = 40;
+  for (int hop = 0; hop < kMostHops; ++hop) {
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
+    std::string next(target, static_cast<size_t>(length));
+    if (next.front() != '/') next = FolderOf(path) + "/" + next;
+    path = std::move(next);
+  }
+  return path;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr size_t kRandomLength = 12;
+  if (name.size() != 1 + kRandomLength + kSuffix.size()) return false;
+  if (name.front() != '~' || !name.ends_with(kSuffix)) return false;
+  for (size_t i = 1; i <= kRandomLength; ++i) {
+    const char c = name[i];
+    const bool alphanumeric =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alphanumeric) return false;
+  }
+  return true;
+}
+
+size_t RemoveStaleTemporaryFiles(const std::string& folder, std::chrono::seconds olderThan) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return 0;
+  const std::time_t cutoff = std::time(nullptr) - olderThan.count();
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (!IsTemporaryFileName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_mtime > cutoff) continue;
+    if (::unlinkat(::dirfd(directory), entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(directory);
+  return removed;
+}
+
+void RemoveStaleSaveTemporaries(const std::string& databasePath) {
+  const std::string folder = FolderOf(databasePath);
+  RemoveStaleTemporaryFiles(folder, kStaleTemporaryAge);
+  const std::string targetFolder = FolderOf(ResolveLinks(databasePath));
+  if (targetFolder != folder) RemoveStaleTemporaryFiles(targetFolder, kStaleTemporaryAge);
+}
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modifiedSeconds = info.st_mtim.tv_sec;
+  stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  return stamp;
+}
+
+std::optional<FileError> ReplaceFileContents(const std::string& linkOrPath,
+                                             std::string_view contents,
                                              const std::string& backupPath) {
+  // A link (into a synced folder, say) stays a link: its target is replaced,
+  // in the target's own folder so that the rename stays on one file system.
+  const std::string path = ResolveLinks(linkOrPath);
   std::string temporary;
   if (auto error = WriteTemporaryFile(path, contents, temporary)) return error;
 
@@ -290,8 +361,9 @@ std::optional<FileError> ReplaceFileContents(const std::string& path, std::strin
   return std::nullopt;
 }
 
-std::optional<FileError> ReplaceFileBy(const std::string& path,
+std::optional<FileError> ReplaceFileBy(const std::string& linkOrPath,
                                        const std::function<int(const std::string&)>& fill) {
+  const std::string path = ResolveLinks(linkOrPath);
   std::string temporary;
   if (auto error = WriteTemporaryFile(path, {}, temporary)) return error;
   const auto fail = [&](std::string_view operation, int error) {
