@@ -409,6 +409,75 @@ TEST_F(ProgramTest, ATerminationSignalClosesItAsExitDoes) {
   EXPECT_NE(test::ReadWholeFile(database).find(",HOME*"), std::string::npos);
 }
 
+// Waypoints in an opened file, as "$GPWPL" lines with their checksums.
+std::string WaypointLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char body[64];
+    std::snprintf(body, sizeof body, "GPWPL,%02d%02d.0000,N,01131.0000,E,KILL%05d", 10 + i / 60,
+                  i % 60, i);
+    unsigned sum = 0;
+    for (const char* c = body; *c != 0; ++c) sum ^= static_cast<unsigned char>(*c);
+    char line[96];
+    std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(ProgramTest, AKilledWindowHasKeptWhatItImported) {
+  std::ofstream(folder_ / "places.nmea") << WaypointLines(1);
+  Spawn(ORV_GUI_PATH, {(folder_ / "places.nmea").string()});
+  const fs::path database = folder_ / "Documents" / "NaviStor7.ovr";
+  // Saved by itself, with no Exit and no Save Changes Now.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (test::ReadWholeFile(database).find(",KILL00000*") == std::string::npos &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  EXPECT_NE(test::ReadWholeFile(database).find(",KILL00000*"), std::string::npos) << Err();
+}
+
+TEST_F(ProgramTest, AKillAtAnyMomentOfAnAutosaveLeavesWholeFiles) {
+  constexpr int kWaypoints = 3000;
+  std::ofstream(folder_ / "places.nmea") << WaypointLines(kWaypoints);
+  const fs::path database = folder_ / "Documents" / "NaviStor7.ovr";
+  // Whole lines only, each a sentence whose checksum holds.
+  const auto isWhole = [](const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) return false;
+      const std::string line = text.substr(start, end - start);
+      const size_t star = line.rfind('*');
+      if (line.empty() || line[0] != '$' || star == std::string::npos || star + 3 != line.size())
+        return false;
+      unsigned sum = 0;
+      for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(line[i]);
+      char expected[3];
+      std::snprintf(expected, sizeof expected, "%02X", sum);
+      if (line.compare(star + 1, 2, expected) != 0) return false;
+      start = end + 2;
+    }
+    return true;
+  };
+  std::srand(static_cast<unsigned>(getpid()));
+  for (int round = 0; round < 6; ++round) {
+    Spawn(ORV_GUI_PATH, {(folder_ / "places.nmea").string()});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 + std::rand() % 1500));
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    // The file and its backup: each whole, whatever moment the kill came at.
+    for (const fs::path& file : {database, fs::path(folder_ / "Documents" / "NaviStor7.ov~")}) {
+      EXPECT_TRUE(isWhole(test::ReadWholeFile(file))) << file << " round " << round;
+    }
+  }
+}
+
 TEST_F(ProgramTest, TheScreenshotModeSavesThePicture) {
   const fs::path shot = folder_ / "shot.png";
   Spawn(ORV_GUI_PATH, {"--size", "480x272", "--command", "32898", "--screenshot", shot.string(),

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kRedrawPeriodMs = 1000;      // timer 18
 constexpr int kKeepAwakePeriodMs = 30000;  // timers 5 and 6
+constexpr int kAutosavePeriodMs = 500;
 constexpr int kRecordTimerId = 6;
 constexpr double kRotationStep = 20.0;
 
@@ -100,6 +101,10 @@ CMainFrame::CMainFrame(Application& app, int scale)
   connect(&loadTimer_, &QTimer::timeout, this, [this] { keepAwake_->Hold(kLoadTimerId); });
   recordTimer_.setInterval(kKeepAwakePeriodMs);
   connect(&recordTimer_, &QTimer::timeout, this, [this] { keepAwake_->Hold(kRecordTimerId); });
+  // The save itself runs on its worker thread; the tick only starts it.
+  autosaveTimer_.setInterval(kAutosavePeriodMs);
+  connect(&autosaveTimer_, &QTimer::timeout, this, [this] { app_.databaseFile().StartAutosave(); });
+  autosaveTimer_.start();
   if (!redrawTimer_.isActive()) {
     app_.prompter().Ask(
         {"SetTimer failed", kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
@@ -479,6 +484,7 @@ void CMainFrame::StoreWindowSize() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  autosaveTimer_.stop();
   redrawTimer_.stop();
   loadTimer_.stop();
   keepAwake_->Release(kLoadTimerId);

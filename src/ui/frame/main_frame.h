@@ -164,8 +164,9 @@ class CMainFrame : public QMainWindow {
   int scale_;
   DriveCanvas* canvas_ = nullptr;
   std::map<int, CommandHandler> handlers_;
-  QTimer redrawTimer_;  // timer 18
-  QTimer loadTimer_;    // timer 5: keep awake while a track file loads
+  QTimer redrawTimer_;    // timer 18
+  QTimer loadTimer_;      // timer 5: keep awake while a track file loads
+  QTimer autosaveTimer_;  // every change to the database is on disk within two seconds
   std::unique_ptr<KeepAwake> keepAwake_;
 
   TrackMapView trackMap_;
