@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "nmea/proprietary_lines.h"
 #include "platform/prompter.h"
+#include "platform/system_error.h"
 
 namespace orv {
 namespace {
@@ -32,6 +34,11 @@ std::string WithPath(std::string_view pattern, std::string_view path) {
   return text;
 }
 
+// A flush that the file cannot do (a special file) is no failure.
+bool SyncFailed(int fd) {
+  return fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS;
+}
+
 }  // namespace
 
 std::string RecordingFileName(const std::tm& localTime) {
@@ -48,6 +55,21 @@ std::string RecordingFileName(const std::tm& localTime) {
   return name;
 }
 
+Prompt RecordingWriteFailedPrompt(std::string_view path, int error) {
+  std::string text(kRecordingWriteFailedText);
+  // %2 first: a path may hold "%2", the system's words never hold "%1".
+  if (const size_t at = text.find("%2"); at != std::string::npos) {
+    std::string reason = SystemErrorMessage(error).value_or("");
+    if (reason.empty()) {
+      reason = "error ";
+      AppendNumber(reason, error, 1);
+    }
+    text.replace(at, 2, reason);
+  }
+  return Prompt{WithPath(text, path), std::string(kWarningCaption), PromptIcon::kExclamation,
+                PromptButtons::kOk, 0};
+}
+
 RecordingFile::~RecordingFile() {
   CloseDescriptor();
 }
@@ -61,43 +83,79 @@ int RecordingFile::Create(const std::string& path) {
     close(fd);
     return error;
   }
+  // A second recording in the same second appends to what is there.
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return error;
+  }
   fd_ = fd;
   path_ = path;
+  length_ = status.st_size;
   movement_.store(0);
+  writeError_.store(0);
   lastSync_ = std::chrono::steady_clock::now();
   return 0;
 }
 
-void RecordingFile::WriteHead(std::string_view sourceName) {
-  Write(ProductLine(), false);
-  Write(MakerLine(), false);
+bool RecordingFile::WriteHead(std::string_view sourceName) {
+  if (!Write(ProductLine(), false) || !Write(MakerLine(), false)) return false;
   // A source name too long for the line leaves the line out.
-  if (const std::optional<std::string> line = SourceLine(sourceName)) Write(*line, false);
+  if (const std::optional<std::string> line = SourceLine(sourceName)) return Write(*line, false);
+  return true;
 }
 
-void RecordingFile::Write(std::string_view text, bool movement) {
-  if (fd_ < 0 || text.empty()) return;
-  while (!text.empty()) {
-    const ssize_t written = write(fd_, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      break;
+void RecordingFile::NoteFailure(int error) {
+  int none = 0;
+  writeError_.compare_exchange_strong(none, error);
+}
+
+bool RecordingFile::Write(std::string_view text, bool movement) {
+  if (fd_ < 0 || writeError_.load() != 0) return false;
+  if (text.empty()) return true;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t written = write(fd_, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<size_t>(written));
+      continue;
     }
-    text.remove_prefix(static_cast<size_t>(written));
+    if (written < 0 && errno == EINTR) continue;
+    // A write that takes nothing and names no error is a full disk too.
+    const int error = written < 0 ? errno : ENOSPC;
+    // The part that went in is cut off again, so the file ends with the
+    // last whole text and no later write can be glued onto a cut one.
+    if (rest.size() != text.size()) {
+      while (ftruncate(fd_, length_) != 0 && errno == EINTR) {
+      }
+    }
+    NoteFailure(error);
+    return false;
   }
+  length_ += static_cast<off_t>(text.size());
   if (movement) movement_.store(1);
   const auto now = std::chrono::steady_clock::now();
   if (now - lastSync_ >= kSyncInterval) {
-    fdatasync(fd_);
     lastSync_ = now;
+    // What the kernel could not store is lost, whatever the writes said.
+    if (SyncFailed(fd_)) {
+      NoteFailure(errno);
+      return false;
+    }
   }
+  return true;
 }
 
-void RecordingFile::CloseDescriptor() {
-  if (fd_ < 0) return;
-  fdatasync(fd_);
-  close(fd_);
+bool RecordingFile::CloseDescriptor() {
+  if (fd_ < 0) return true;
+  int error = SyncFailed(fd_) ? errno : 0;
+  // Linux closes the descriptor even when close reports an error.
+  if (close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
   fd_ = -1;
+  if (error == 0) return true;
+  NoteFailure(error);
+  return false;
 }
 
 void RecordingFile::Discard() {
@@ -109,7 +167,12 @@ void RecordingFile::Discard() {
 
 std::string RecordingFile::Close(Prompter& prompter) {
   if (fd_ < 0) return {};
-  CloseDescriptor();
+  const bool failedBefore = WriteError() != 0;
+  // A failure during the recording has been told by the recorder; one the
+  // last flush finds is told here, before the file is decided on.
+  if (!CloseDescriptor() && !failedBefore) {
+    prompter.Ask(RecordingWriteFailedPrompt(path_, WriteError()));
+  }
   std::string path = std::move(path_);
   path_.clear();
   if (!HasMovement()) {

@@ -46,20 +46,44 @@ bool TrackRecorder::Begin() {
     ShowError(WithInsertion(kRecordingFileOpenFailedText, path));
     return false;
   }
+  pointsWhenWritingStopped_.store(-1);
   liveTrack_->SetFilePath(path);
   liveTrack_->SetName(kRecordingTrackName);
   return true;
 }
 
+void TrackRecorder::WarnOfWriteFailure() {
+  // Once: the first failure ends the writing.
+  if (file_.WriteError() == 0 || pointsWhenWritingStopped_.load() >= 0) return;
+  // The line that failed has not reached the live track yet.
+  pointsWhenWritingStopped_.store(liveTrack_->PointCount());
+  Prompt warning = RecordingWriteFailedPrompt(file_.Path(), file_.WriteError());
+  if (warningPoster_) {
+    warningPoster_(std::move(warning));
+  } else {
+    prompter_.Ask(warning);
+  }
+}
+
+void TrackRecorder::WriteToFile(std::string_view text, bool movement) {
+  if (!file_.Write(text, movement)) WarnOfWriteFailure();
+}
+
+std::optional<int32_t> TrackRecorder::PointsWhenWritingStopped() const {
+  const int32_t points = pointsWhenWritingStopped_.load();
+  if (points < 0) return std::nullopt;
+  return points;
+}
+
 void TrackRecorder::WriteHead(std::string_view sourceName) {
-  file_.WriteHead(sourceName);
+  if (!file_.WriteHead(sourceName)) WarnOfWriteFailure();
 }
 
 bool TrackRecorder::HandleLine(std::string_view line, std::string_view sourceName) {
   int outOfMemory = 0;
   if (file_.IsOpen()) {
     if (navigator_.ProcessSentence(Navigator::kNavigationId, line, outOfMemory, sourceName) == 0) {
-      file_.Write(line, true);
+      WriteToFile(line, true);
     }
   }
   liveTrack_->ProcessSentence(line, outOfMemory);

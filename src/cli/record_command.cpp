@@ -1,5 +1,6 @@
 #include "cli/record_command.h"
 
+#include <atomic>
 #include <chrono>
 #include <istream>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "app/navigator.h"
 #include "app/recording_file.h"
+#include "app/track_recorder.h"
 #include "cli/stats_command.h"
 #include "cli/stop_signals.h"
 #include "cli/stream_prompter.h"
@@ -59,13 +61,22 @@ std::string ReadOptions(const Args& args, RecordOptions& options) {
 }
 
 // Messages go to standard error; the keep question is answered by the
-// flags or on standard input.
+// flags or on standard input. An error or a warning shown (a source that
+// failed, nothing recorded, a track file that could not be written) makes
+// the run a failure.
 class RecordPrompter : public Prompter {
  public:
   RecordPrompter(Io& io, std::optional<bool> keep) : io_(io), stream_(io.err), keep_(keep) {}
 
+  bool ShowedProblem() const { return showedProblem_.load(); }
+
   PromptAnswer Ask(const Prompt& prompt) override {
-    if (prompt.buttons != PromptButtons::kYesNo) return stream_.Ask(prompt);
+    if (prompt.buttons != PromptButtons::kYesNo) {
+      if (prompt.icon == PromptIcon::kStop || prompt.icon == PromptIcon::kExclamation) {
+        showedProblem_.store(true);
+      }
+      return stream_.Ask(prompt);
+    }
     std::lock_guard lock(mutex_);
     if (keep_) return *keep_ ? PromptAnswer::kYes : PromptAnswer::kNo;
     io_.err << prompt.text << "? [Y/n] " << std::flush;
@@ -79,6 +90,7 @@ class RecordPrompter : public Prompter {
   Io& io_;
   StreamPrompter stream_;
   std::optional<bool> keep_;
+  std::atomic<bool> showedProblem_{false};
 };
 
 }  // namespace
@@ -92,6 +104,7 @@ int RunRecordCommand(const Args& args, Io& io) {
   RecordPrompter prompter(io, options.keep);
   std::string kept;
   int32_t points = 0;
+  bool failed = false;
   {
     StopSignals signals;
     SerialLink link(navigator, prompter);
@@ -104,23 +117,31 @@ int RunRecordCommand(const Args& args, Io& io) {
            << " (Ctrl-C stops)" << std::endl;
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
+    const TrackRecorder& recorder = link.Recorder();
     for (;;) {
       if (signals.Wait(std::chrono::milliseconds(200))) break;
       if (link.ReceiveEnded()) break;
+      // A file that takes nothing more ends the recording: nothing this
+      // command would go on doing reaches the file.
+      if (recorder.WriteError() != 0) break;
       if (options.seconds > 0 && std::chrono::steady_clock::now() >= end) break;
     }
     kept = link.Stop();
-    points = navigator.Recording().PointCount();
+    // After a failed write, the points the file holds: those the receiver
+    // sent before it, not the ones the live track built afterwards.
+    points = recorder.PointsWhenWritingStopped().value_or(navigator.Recording().PointCount());
+    failed = prompter.ShowedProblem() || recorder.WriteError() != 0 || !recorder.HasMovement();
     link.Recorder().ResetRecordingTrack();
   }
   io.out << "points recorded: " << points << "\n";
   if (kept.empty()) {
     io.out << "track file: not kept\n";
-    return kExitOk;
+    return failed ? kExitFailure : kExitOk;
   }
   io.out << "track file: " << kept << "\n";
   // The kept file opens as the recorded track, as after "Record from".
-  return RunStatsCommand({kept}, io);
+  const int shown = RunStatsCommand({kept}, io);
+  return failed ? kExitFailure : shown;
 }
 
 }  // namespace orv::cli

@@ -24,7 +24,12 @@ inline constexpr std::string_view kRecordUsage =
     "  --keep       keep the file without asking\n"
     "  --no-keep    delete the file without asking\n"
     "  --seconds N  stop after N seconds (1 or more)\n"
-    "Exit status 1 when the recording could not start.\n";
+    "Exit status 1 when the recording could not start, when the source failed (a read\n"
+    "error; a device that goes away fails too) or gave no receiver sentences, or when the\n"
+    "track file could not be written (a full disk). Such a failure is told on standard\n"
+    "error. A file that cannot be written ends the recording: it keeps the whole lines\n"
+    "written before, the points recorded are the ones it holds, and it is kept or deleted\n"
+    "as above.\n";
 
 int RunRecordCommand(const Args& args, Io& io);
 

@@ -60,6 +60,15 @@ LiveLinks::LiveLinks(Application& app, CMainFrame& frame, BluetoothDiscovery& di
       bluetoothSource_(app.navigator(), app.prompter(), discovery, sockets_, *chooser_),
       bluetoothDestination_(app.navigator(), app.prompter(), discovery, sockets_, *chooser_) {
   ConfigureDestination();
+  // A track file that cannot be written is warned of on the window's thread,
+  // so the live track goes on while the message is up.
+  const auto postWarning = [&frame = frame_, &prompter = app_.prompter()](Prompt warning) {
+    QMetaObject::invokeMethod(
+        &frame, [&prompter, warning = std::move(warning)] { prompter.Ask(warning); },
+        Qt::QueuedConnection);
+  };
+  serialSource_.Recorder().SetWarningPoster(postWarning);
+  bluetoothSource_.Recorder().SetWarningPoster(postWarning);
   frame_.SetLiveState({[this] { return SourceActive(); }, [this] { return DestinationActive(); }});
   frame_.AddMenuSync([this] { SyncMenu(); });
   frame_.AddCloseHook([this] { StopAll(); });
