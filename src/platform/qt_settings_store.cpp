@@ -1,13 +1,22 @@
 #include "platform/qt_settings_store.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <cerrno>
+#include <functional>
+#include <initializer_list>
 #include <utility>
 #include <variant>
+
+#include "platform/file_operations.h"
+#include "platform/ini_file_lines.h"
+#include "platform/system_error.h"
 
 namespace orv {
 
@@ -139,11 +148,30 @@ std::optional<StoredValue> DecodeText(std::string text) {
   return StoredValue{std::move(text)};
 }
 
+// The file QSettings reads and writes for a settings path: the end of its
+// chain of links, so that a write replaces the link's target, never the
+// link, and reads go through the same QSettings cache entry as writes. Empty
+// when the links cannot be followed.
+std::string FileBehind(const std::string& path) {
+  LinkTarget target;
+  if (path.empty() || FollowLinks(path, target)) return {};
+  return target.path;
+}
+
+// A device, pipe or socket where the file belongs is not read: a pipe would
+// hang the reader.
+bool IsAbsentOrRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 std::optional<StoredValue> ReadStoredValue(const std::string& file, std::string_view key,
                                            std::string_view name) {
   QString valueKey = ValueKey(key, name);
   if (file.empty() || valueKey.isEmpty()) return std::nullopt;
-  QSettings settings(ToQString(file), QSettings::IniFormat);
+  const std::string behind = FileBehind(file);
+  if (behind.empty() || !IsAbsentOrRegularFile(behind)) return std::nullopt;
+  QSettings settings(ToQString(behind), QSettings::IniFormat);
   QVariant stored = settings.value(valueKey);
   switch (stored.typeId()) {
     case QMetaType::QString: {
@@ -168,9 +196,66 @@ std::optional<T> Take(std::optional<StoredValue> stored) {
   return std::nullopt;
 }
 
+// `text` with each "%N" (N = 1..9) replaced by values[N-1]; values are
+// never searched for markers themselves.
+std::string Format(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto index = static_cast<size_t>(text[i + 1] - '1');
+      if (index < values.size()) {
+        out += values.begin()[index];
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+Prompt Warning(std::string text) {
+  Prompt prompt;
+  prompt.text = std::move(text);
+  prompt.caption = std::string(kSettingsWarningCaption);
+  prompt.icon = PromptIcon::kExclamation;
+  prompt.buttons = PromptButtons::kOk;
+  return prompt;
+}
+
+std::string LineCount(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+// The errno value standing for a device, pipe or socket where the settings
+// file belongs; no system call fails with it.
+constexpr int kNotRegularFile = -1;
+
+// Applies `change` to the file `target` through QSettings and saves it:
+// QSettings re-reads the file under its lock file, merges, writes a
+// temporary file beside it, syncs it and renames it over the file; the
+// folder is synced after, so that the rename lasts.
+std::optional<FileFailure> CommitChange(const std::string& target,
+                                        const std::function<void(QSettings&)>& change) {
+  QSettings settings(ToQString(target), QSettings::IniFormat);
+  // Checking first keeps an unwritable file from leaving a pending change in
+  // Qt's per-process cache, where later reads would see it. QSettings keeps
+  // the system's reason to itself; errno is the best left of it.
+  errno = 0;
+  if (!settings.isWritable()) return FileFailure{errno != 0 ? errno : EACCES, target};
+  change(settings);
+  errno = 0;
+  settings.sync();
+  if (settings.status() == QSettings::AccessError) {
+    return FileFailure{errno != 0 ? errno : EIO, target};
+  }
+  return SyncFolder(FolderOf(target));
+}
+
 }  // namespace
 
-QtSettingsStore::QtSettingsStore(SettingsFilePaths paths) : paths_(std::move(paths)) {}
+QtSettingsStore::QtSettingsStore(SettingsFilePaths paths, Prompter* prompter)
+    : paths_(std::move(paths)), prompter_(prompter) {}
 
 QtSettingsStore::~QtSettingsStore() = default;
 
@@ -203,14 +288,19 @@ bool QtSettingsStore::Write(SettingsHive hive, std::string_view key, std::string
   if (hive != SettingsHive::kCurrentUser || paths_.currentUser.empty() || valueKey.isEmpty()) {
     return false;
   }
-  std::lock_guard lock(mutex_);
-  QSettings settings(ToQString(paths_.currentUser), QSettings::IniFormat);
-  // Checking first keeps an unwritable file from leaving a pending change in
-  // Qt's per-process cache, where later reads would see it.
-  if (!settings.isWritable()) return false;
-  settings.setValue(valueKey, ToQString(encoded));
-  settings.sync();
-  return settings.status() != QSettings::AccessError;
+  std::vector<Prompt> notices;
+  bool saved = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (const std::string target = PrepareSave(notices); !target.empty()) {
+      auto failure = CommitChange(
+          target, [&](QSettings& settings) { settings.setValue(valueKey, ToQString(encoded)); });
+      if (failure) NoteFailure(*failure, notices);
+      saved = !failure;
+    }
+  }
+  Tell(notices);
+  return saved;
 }
 
 bool QtSettingsStore::WriteDword(SettingsHive hive, std::string_view key, std::string_view name,
@@ -235,19 +325,106 @@ bool QtSettingsStore::DeleteKey(SettingsHive hive, std::string_view key) {
   if (hive != SettingsHive::kCurrentUser || paths_.currentUser.empty() || group.empty()) {
     return false;
   }
-  std::lock_guard lock(mutex_);
-  QSettings settings(ToQString(paths_.currentUser), QSettings::IniFormat);
-  QString groupKey = ToQString(group);
-  settings.beginGroup(groupKey);
-  const QStringList below = settings.allKeys();
-  settings.endGroup();
-  if (below.isEmpty()) return true;
-  if (!settings.isWritable()) return false;
-  // Removing the group itself would also drop a value of the parent key that
-  // has the same name as this key; removing what lies below it does not.
-  for (const QString& child : below) settings.remove(groupKey + u'/' + child);
-  settings.sync();
-  return settings.status() != QSettings::AccessError;
+  const QString groupKey = ToQString(group);
+  std::vector<Prompt> notices;
+  bool deleted = false;
+  {
+    std::lock_guard lock(mutex_);
+    QStringList below;
+    if (const std::string behind = FileBehind(paths_.currentUser);
+        !behind.empty() && IsAbsentOrRegularFile(behind)) {
+      QSettings settings(ToQString(behind), QSettings::IniFormat);
+      settings.beginGroup(groupKey);
+      below = settings.allKeys();
+    }
+    if (below.isEmpty()) return true;
+    // Removing the group itself would also drop a value of the parent key
+    // that has the same name as this key; removing what lies below it does not.
+    if (const std::string target = PrepareSave(notices); !target.empty()) {
+      auto failure = CommitChange(target, [&](QSettings& settings) {
+        for (const QString& child : below) settings.remove(groupKey + u'/' + child);
+      });
+      if (failure) NoteFailure(*failure, notices);
+      deleted = !failure;
+    }
+  }
+  Tell(notices);
+  return deleted;
+}
+
+std::string QtSettingsStore::PrepareSave(std::vector<Prompt>& notices) {
+  LinkTarget target;
+  std::optional<FileFailure> failure = FollowLinks(paths_.currentUser, target);
+  if (!failure) failure = PrepareTarget(target.path, target.throughLink, notices);
+  if (failure) {
+    NoteFailure(*failure, notices);
+    return {};
+  }
+  return target.path;
+}
+
+std::optional<FileFailure> QtSettingsStore::PrepareTarget(const std::string& target,
+                                                          bool throughLink,
+                                                          std::vector<Prompt>& notices) {
+  const std::string folder = FolderOf(target);
+  if (throughLink) {
+    // The folder a link points into is the user's (a synced folder, another
+    // disk): when it is missing, it is not made up here.
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0) return FileFailure{errno, folder};
+    if (!S_ISDIR(folderStatus.st_mode)) return FileFailure{ENOTDIR, folder};
+  } else if (auto made = MakeFolders(folder)) {
+    return made;
+  }
+
+  struct stat status {};
+  const bool exists = ::stat(target.c_str(), &status) == 0;
+  if (!exists && errno != ENOENT) return FileFailure{errno, target};
+  if (exists && S_ISDIR(status.st_mode)) return FileFailure{EISDIR, target};
+  if (exists && !S_ISREG(status.st_mode)) return FileFailure{kNotRegularFile, target};
+  // QSettings opens an existing file for writing before it replaces it, and
+  // puts its lock file and temporary file in the folder.
+  if (exists && ::access(target.c_str(), W_OK) != 0) return FileFailure{errno, target};
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return FileFailure{errno, folder};
+  if (!exists) return std::nullopt;
+
+  // QSettings drops on rewrite every line it cannot read: the file as it is
+  // is kept aside first, once for each version of it.
+  std::string contents;
+  if (auto read = ReadFileContents(target, contents)) return read;
+  const std::size_t unreadable = CountUnreadableIniLines(contents);
+  if (unreadable == 0) return std::nullopt;
+  const FileVersion version{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+  if (keptAside_ && keptAside_->device == version.device && keptAside_->inode == version.inode &&
+      keptAside_->size == version.size && keptAside_->modified.tv_sec == version.modified.tv_sec &&
+      keptAside_->modified.tv_nsec == version.modified.tv_nsec) {
+    return std::nullopt;
+  }
+  std::string kept;
+  if (auto keep = KeepFileAside(target, paths_.currentUser, "-unread-lines", kept)) return keep;
+  keptAside_ = version;
+  notices.push_back(
+      Warning(Format(kSettingsKeptAsideText, {LineCount(unreadable), paths_.currentUser, kept})));
+  return std::nullopt;
+}
+
+void QtSettingsStore::NoteFailure(const FileFailure& failure, std::vector<Prompt>& notices) {
+  if (failureReported_) return;
+  failureReported_ = true;
+  std::string reason;
+  if (failure.error == kNotRegularFile) {
+    reason = kNotRegularFileReason;
+  } else if (auto message = SystemErrorMessage(failure.error)) {
+    reason = *message;
+  } else {
+    reason = "Error " + std::to_string(failure.error);
+  }
+  notices.push_back(Warning(Format(kSettingsNotSavedText, {failure.path, reason})));
+}
+
+void QtSettingsStore::Tell(const std::vector<Prompt>& notices) {
+  if (prompter_ == nullptr) return;
+  for (const Prompt& notice : notices) prompter_->Ask(notice);
 }
 
 }  // namespace orv

@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
   if (qobject_cast<QApplication*>(application.get()) == nullptr) return 0;
 
   orv::ui::QtPrompter prompter;
-  orv::QtSettingsStore store(orv::DefaultSettingsFilePaths());
+  // The store tells through the prompter when it keeps an unreadable settings
+  // file aside and, once per run, when settings cannot be saved.
+  orv::QtSettingsStore store(orv::DefaultSettingsFilePaths(), &prompter);
   orv::ui::Application app(prompter, store);
 
   // The pictures are opened when the main window is made; without them there is no window.
