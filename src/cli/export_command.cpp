@@ -130,6 +130,12 @@ int RunExportCommand(const Args& args, Io& io) {
   }
 
   const Track& track = navigator.Recorded();
+  // An empty document would replace an export that held a track: nothing is written.
+  if (track.PointCount() == 0) {
+    io.err << "orvelle-cli export: " << given.path << ": no track points to export; " << given.out
+           << " was not written\n";
+    return kExitFailure;
+  }
   const TrackSaveOutcome outcome =
       SaveTrackAs(track, given.out, format, options, prompter, /*confirm=*/false);
   if (outcome == TrackSaveOutcome::kArchiveFailed) {

@@ -22,8 +22,9 @@ inline constexpr std::string_view kExportUsage =
     "Options not given take the stored settings (GoogleTrackLineColored,\n"
     "AntennaAltitudeMode, DistanceUnits) from the settings file, which lives in\n"
     "$XDG_CONFIG_HOME/orvelle/settings.ini (default ~/.config).\n"
-    "Prints the written file and its number of track points. Exit status 1 when\n"
-    "FILE cannot be read or OUT cannot be written, 2 for wrong arguments.\n";
+    "Prints the written file and its number of track points. A FILE without track\n"
+    "points is refused and OUT left as it was. Exit status 1 when FILE cannot be\n"
+    "read or holds no track point, or OUT cannot be written; 2 for wrong arguments.\n";
 
 int RunExportCommand(const Args& args, Io& io);
 

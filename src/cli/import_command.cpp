@@ -73,19 +73,23 @@ void PrintKmlReport(const ImportReport& report, const NavigationDatabase& databa
     out << "route: none\n";
   }
   out << "track points: " << report.trackPoints << " of " << report.linePoints << " line points\n";
+  // Named on standard error, each with its line, as those of a GPX file are.
+  if (report.skipped > 0) out << "skipped: " << report.skipped << " bad elements\n";
 }
 
 // Why an import did not do what was asked, or nothing when it did: every part
 // the document holds must have arrived.
 std::string KmlShortfall(const ImportReport& report) {
   if (report.pointCandidates == 0 && report.linePoints == 0) {
-    return "the document holds no points and no lines";
+    return report.skipped > 0 ? "no element of the file could be used"
+                              : "the document holds no points and no lines";
   }
   if (report.pointCandidates > 0 && report.waypoints.empty()) return "no waypoint was stored";
   if (report.pointCandidates > 0 && !report.routeStored) {
     return "the route '" + report.routeName + "' was not stored";
   }
   if (report.linePoints > 0 && report.trackPoints == 0) return "no track point was kept";
+  if (report.skipped > 0) return std::to_string(report.skipped) + " bad elements were skipped";
   return {};
 }
 

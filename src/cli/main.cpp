@@ -1,6 +1,5 @@
 #include <clocale>
 #include <csignal>
-#include <iostream>
 
 #include "cli/cli.h"
 
@@ -11,6 +10,6 @@ int main(int argc, char** argv) {
   // A peer that hangs up (socket, pipe, virtual port) must end a link with its
   // write error report, not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
-  orv::cli::Io io{std::cin, std::cout, std::cerr};
-  return orv::cli::Run(orv::cli::Args(argv + 1, argv + argc), io);
+  // Standard output is flushed and checked there, after every command.
+  return orv::cli::RunProgram(orv::cli::Args(argv + 1, argv + argc));
 }

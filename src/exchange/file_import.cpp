@@ -250,6 +250,8 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
 
   report.pointCandidates = content.points.size();
   report.linePoints = content.linePoints.size();
+  report.skipped = content.problemCount;
+  if (content.problemCount > 0) ShowSkipped(content.problems, content.problemCount, path);
   if (!content.points.empty()) CreateWaypoints(path, content.points, report);
   if (!content.linePoints.empty()) LoadLine(path, content.linePoints, report);
   if (!content.points.empty()) {
@@ -259,6 +261,25 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
         database_.MergeRoute(std::move(route), path, MergeMode::kAsk) != MergeOutcome::kDropped;
   }
   return report;
+}
+
+// As a GPX import shows its skipped elements: the first few each on the line
+// of its Placemark, the count of the rest, and that the rest is imported.
+void FileImporter::ShowSkipped(const std::vector<GpxProblem>& problems, size_t count,
+                               const std::string& path) {
+  std::string text;
+  const size_t listed = std::min(problems.size(), kGpxListedProblems);
+  for (size_t i = 0; i < listed; ++i) {
+    text += GpxMessage(kGpxProblemText, {path, std::to_string(problems[i].line), problems[i].text});
+    text += '\n';
+  }
+  if (count > listed) {
+    text += GpxMessage(kGpxMoreProblemsText, {std::to_string(count - listed)});
+    text += '\n';
+  }
+  text += kGpxSkippedText;
+  prompter_.Ask(
+      {std::move(text), kIrreparableErrorCaption, PromptIcon::kExclamation, PromptButtons::kOk, 0});
 }
 
 void FileImporter::CreateWaypoints(const std::string& path,

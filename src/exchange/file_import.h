@@ -99,7 +99,11 @@ struct ImportReport {
   // ones) and linePoints the trkpt elements that passed the checks.
   size_t routeCandidates = 0;       // rte elements with a usable point
   std::vector<std::string> routes;  // the names stored
-  size_t skipped = 0;               // elements left out for bad content
+  // Elements left out for bad content. KML: the Placemarks of Points and the
+  // LineString tuples whose coordinates give no position, and LineStrings
+  // without any (KmlContent::problems), none of them counted in
+  // pointCandidates or linePoints.
+  size_t skipped = 0;
 
   bool Ok() const { return failure == Failure::kNone; }
 };
@@ -116,6 +120,9 @@ std::optional<DecodedDocument> ReadDocumentFile(const std::string& path,
 // waypoints collected in a new route of the navigation database, its lines
 // the Recorded track. Messages go through the prompter with the caption
 // "Irreparable Error" and the stop icon; merges ask their questions there.
+// Points and tuples with bad coordinates are left out, and all of them are
+// named in one message, with the exclamation icon, before the rest is
+// applied, as a GPX import names its skipped elements.
 //
 // A KMZ is inflated in memory, never onto the disk: the names stored in an
 // archive are not trusted as paths. Its last entry is the document read.
@@ -144,6 +151,8 @@ class FileImporter {
                        ImportReport& report);
   void LoadLine(const std::string& path, const std::vector<struct KmlCoordinate>& points,
                 ImportReport& report);
+  void ShowSkipped(const std::vector<struct GpxProblem>& problems, size_t count,
+                   const std::string& path);
   void Show(std::string_view text);
 
   Navigator& navigator_;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +19,34 @@ struct KmlCoordinate {
   LatLong Position() const;
 };
 
-// One "lon,lat[,alt]" tuple of a KML coordinates text. Each of the two
-// numbers may follow white space; the altitude is not used. Fails unless
-// both are plain decimal numbers inside the globe's ranges.
-std::optional<KmlCoordinate> ParseCoordinateDegrees(std::u16string_view tuple);
-// The same as a position.
-std::optional<LatLong> ParseCoordinateTuple(std::u16string_view tuple);
+// What can be wrong with a tuple, shown after the file and the line of its
+// Placemark as GPX problems are (kGpxProblemText). Numbers that are no
+// number or out of range take kGpxNotNumberText and kGpxOutOfRangeText with
+// the owner "coordinates" and the field "longitude" or "latitude".
+inline constexpr std::string_view kKmlNoCoordinatesText = "<%1> has no coordinates";
+inline constexpr std::string_view kKmlNoLatitudeText = "<coordinates> \"%1\" has no latitude";
 
-// Cuts the text at single spaces and parses every piece; the text after the
-// last space counts too once its blanks, tabs and line ends are trimmed.
-// Appends each parsed tuple.
-void ParseCoordinateList(std::u16string_view text, std::vector<KmlCoordinate>& out);
+// One "lon,lat[,alt]" tuple of a KML coordinates text. Each of the two
+// numbers may have white space around it; the altitude is not used and not
+// read. Fails unless both are plain decimal numbers (an optional sign,
+// digits with an optional fraction, an optional exponent: no hexadecimal,
+// no "inf" or "nan", nothing after the number) inside the globe's ranges:
+// a latitude within -90 to 90, a longitude within -180 to 180. On a failure
+// `problem`, when given, is set to why, without the file and the line.
+std::optional<KmlCoordinate> ParseCoordinateDegrees(std::u16string_view tuple,
+                                                    std::string* problem = nullptr);
+// The same as a position.
+std::optional<LatLong> ParseCoordinateTuple(std::u16string_view tuple,
+                                            std::string* problem = nullptr);
+
+// Told why a piece of a coordinates text is no tuple.
+using CoordinateProblemFn = std::function<void(std::string problem)>;
+
+// Cuts the text at blanks, tabs and line ends, as KML separates its tuples,
+// and parses every piece; empty pieces between two separators are passed
+// over. Appends each parsed tuple; `problem`, when given, is called for each
+// piece that is none, in text order.
+void ParseCoordinateList(std::u16string_view text, std::vector<KmlCoordinate>& out,
+                         const CoordinateProblemFn& problem = {});
 
 }  // namespace orv

@@ -13,57 +13,141 @@ namespace {
 
 enum class PlacemarkScope { kPointsAndLines, kPointsOnly };
 
-// In the current element: the coordinates text of the first "coordinates"
-// child, parsed into `out`. The cursor ends where it started.
-void TakeCoordinates(XmlTree& tree, std::vector<KmlCoordinate>& out) {
-  if (!tree.EnterElement()) return;
-  if (tree.FindElement(u"coordinates")) {
-    std::u16string decoded;
-    ParseCoordinateList(tree.ElementTextView(decoded), out);
+// Lines end with LF, CR LF or a lone CR. Asked in document order, it counts
+// each part of the text once; asked for an earlier place, it starts over.
+class LineCounter {
+ public:
+  explicit LineCounter(std::u16string_view text) : text_(text) {}
+
+  int32_t LineAt(size_t offset) {
+    if (offset < pos_) {
+      pos_ = 0;
+      line_ = 1;
+    }
+    offset = std::min(offset, text_.size());
+    for (; pos_ < offset; ++pos_) {
+      const char16_t c = text_[pos_];
+      if (c == u'\n' || (c == u'\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] != u'\n'))) {
+        ++line_;
+      }
+    }
+    return line_;
   }
-  tree.LeaveElement();
+
+ private:
+  std::u16string_view text_;
+  size_t pos_ = 0;
+  int32_t line_ = 1;
+};
+
+class KmlWalker {
+ public:
+  explicit KmlWalker(XmlTree& tree) : tree_(tree), lines_(tree.DocumentText()) {}
+
+  KmlContent Read();
+
+ private:
+  void ReadPlacemarks(PlacemarkScope scope);
+  void ReadPlacemark(PlacemarkScope scope);
+  void ReadFirstFolder();
+  void TakeLineStrings();
+  // In the current element: the coordinates text of the first "coordinates"
+  // child, parsed into `out`; `bad` is told why for each piece that is no
+  // tuple. False when there is no piece at all, good or bad. The cursor ends
+  // where it started.
+  bool TakeCoordinates(std::vector<KmlCoordinate>& out, const CoordinateProblemFn& bad);
+  // A problem of the Placemark being read.
+  void Problem(std::string text);
+
+  XmlTree& tree_;
+  LineCounter lines_;
+  KmlContent content_;
+  int placemark_ = 0;  // the element of the Placemark being read
+};
+
+bool KmlWalker::TakeCoordinates(std::vector<KmlCoordinate>& out, const CoordinateProblemFn& bad) {
+  if (!tree_.EnterElement()) return false;
+  const size_t before = out.size();
+  bool badTuple = false;
+  if (tree_.FindElement(u"coordinates")) {
+    std::u16string decoded;
+    ParseCoordinateList(tree_.ElementTextView(decoded), out, [&](std::string problem) {
+      badTuple = true;
+      bad(std::move(problem));
+    });
+  }
+  tree_.LeaveElement();
+  return out.size() != before || badTuple;
 }
 
-void TakeLineStrings(XmlTree& tree, KmlContent& content) {
-  while (tree.FindElement(u"LineString")) TakeCoordinates(tree, content.linePoints);
+void KmlWalker::Problem(std::string text) {
+  ++content_.problemCount;
+  if (content_.problems.size() >= GpxContent::kMaxKeptProblems) return;
+  const int32_t line = lines_.LineAt(static_cast<size_t>(tree_.Record(placemark_).start_tag_begin));
+  content_.problems.push_back({line, std::move(text)});
 }
 
-void ReadPlacemark(XmlTree& tree, PlacemarkScope scope, KmlContent& content) {
-  if (!tree.EnterElement()) return;
+void KmlWalker::TakeLineStrings() {
+  while (tree_.FindElement(u"LineString")) {
+    // A bad tuple is left out of the line, which goes on without it.
+    if (!TakeCoordinates(content_.linePoints,
+                         [this](std::string problem) { Problem(std::move(problem)); })) {
+      Problem(GpxMessage(kKmlNoCoordinatesText, {"LineString"}));
+    }
+  }
+}
+
+void KmlWalker::ReadPlacemark(PlacemarkScope scope) {
+  placemark_ = tree_.CurrentElement();
+  if (!tree_.EnterElement()) return;
   // The name is read only for a Point: the placemarks of a long line
   // carry thousands of names that are never used.
-  const int nameElement = tree.FindElement(u"name") ? tree.CurrentElement() : 0;
+  const int nameElement = tree_.FindElement(u"name") ? tree_.CurrentElement() : 0;
   // The Point is looked for after the name only.
-  if (tree.FindElement(u"Point")) {
+  if (tree_.FindElement(u"Point")) {
+    // One bad tuple and the whole Placemark is left out, named by its first problem.
     std::vector<KmlCoordinate> positions;
-    TakeCoordinates(tree, positions);
-    const std::string name = nameElement != 0 ? Utf16ToUtf8(tree.ElementTextOf(nameElement)) : "";
-    for (const KmlCoordinate& position : positions) {
-      content.points.push_back({position.Position(), name});
+    std::string firstProblem;
+    bool bad = false;
+    if (!TakeCoordinates(positions, [&](std::string problem) {
+          if (!bad) firstProblem = std::move(problem);
+          bad = true;
+        })) {
+      bad = true;
+      firstProblem = GpxMessage(kKmlNoCoordinatesText, {"Point"});
+    }
+    if (bad) {
+      Problem(std::move(firstProblem));
+    } else {
+      const std::string name =
+          nameElement != 0 ? Utf16ToUtf8(tree_.ElementTextOf(nameElement)) : "";
+      for (const KmlCoordinate& position : positions) {
+        content_.points.push_back({position.Position(), name});
+      }
     }
   } else if (scope == PlacemarkScope::kPointsAndLines) {
-    if (tree.FindElement(u"MultiGeometry") || tree.FindElement(u"GeometryCollection")) {
-      if (tree.EnterElement()) {
-        TakeLineStrings(tree, content);
-        tree.LeaveElement();
+    if (tree_.FindElement(u"MultiGeometry") || tree_.FindElement(u"GeometryCollection")) {
+      if (tree_.EnterElement()) {
+        TakeLineStrings();
+        tree_.LeaveElement();
       }
     } else {
-      TakeLineStrings(tree, content);
+      TakeLineStrings();
     }
   }
-  tree.LeaveElement();
+  tree_.LeaveElement();
 }
 
-void ReadPlacemarks(XmlTree& tree, PlacemarkScope scope, KmlContent& content) {
-  while (tree.FindElement(u"Placemark")) ReadPlacemark(tree, scope, content);
+void KmlWalker::ReadPlacemarks(PlacemarkScope scope) {
+  while (tree_.FindElement(u"Placemark")) ReadPlacemark(scope);
 }
 
 // Enters the first Folder of the current level (from its beginning) and
 // reads its Placemarks for Points.
-void ReadFirstFolder(XmlTree& tree, KmlContent& content) {
-  if (!tree.FindElement(u"Folder") || !tree.EnterElement()) return;
-  ReadPlacemarks(tree, PlacemarkScope::kPointsOnly, content);
-  tree.LeaveElement();
+void KmlWalker::ReadFirstFolder() {
+  if (!tree_.FindElement(u"Folder") || !tree_.EnterElement()) return;
+  ReadPlacemarks(PlacemarkScope::kPointsOnly);
+  tree_.LeaveElement();
 }
 
 // A tuple takes at least three characters and a separator, so a quarter of
@@ -80,27 +164,34 @@ void ReserveLinePoints(std::u16string_view text, std::vector<KmlCoordinate>& lin
   }
 }
 
+KmlContent KmlWalker::Read() {
+  ReserveLinePoints(tree_.DocumentText(), content_.linePoints);
+  tree_.ResetCursor();
+  if (tree_.FindElement(u"kml") && tree_.EnterElement()) {
+    if (tree_.FindElement(u"Document") && tree_.EnterElement()) {
+      ReadPlacemarks(PlacemarkScope::kPointsAndLines);
+      if (content_.points.empty()) {
+        // Back to the Document's first child: the cursor only moves forward.
+        tree_.ResetCursor();
+        if (tree_.FindElement(u"kml") && tree_.EnterElement() && tree_.FindElement(u"Document") &&
+            tree_.EnterElement()) {
+          ReadFirstFolder();
+        }
+      }
+    } else {
+      ReadFirstFolder();
+    }
+  }
+  // A Folder read after the Document's own Placemarks may come before some of them.
+  std::stable_sort(content_.problems.begin(), content_.problems.end(),
+                   [](const GpxProblem& a, const GpxProblem& b) { return a.line < b.line; });
+  return std::move(content_);
+}
+
 }  // namespace
 
 KmlContent ReadKmlContent(XmlTree& tree) {
-  KmlContent content;
-  ReserveLinePoints(tree.DocumentText(), content.linePoints);
-  tree.ResetCursor();
-  if (!tree.FindElement(u"kml") || !tree.EnterElement()) return content;
-  if (tree.FindElement(u"Document") && tree.EnterElement()) {
-    ReadPlacemarks(tree, PlacemarkScope::kPointsAndLines, content);
-    if (content.points.empty()) {
-      // Back to the Document's first child: the cursor only moves forward.
-      tree.ResetCursor();
-      if (tree.FindElement(u"kml") && tree.EnterElement() && tree.FindElement(u"Document") &&
-          tree.EnterElement()) {
-        ReadFirstFolder(tree, content);
-      }
-    }
-    return content;
-  }
-  ReadFirstFolder(tree, content);
-  return content;
+  return KmlWalker(tree).Read();
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/gpx_reader.h"
 #include "exchange/kml_coordinates.h"
 #include "nmea/lat_long.h"
 
@@ -19,7 +20,15 @@ struct KmlPointCandidate {
 // What an import takes from a KML document.
 struct KmlContent {
   std::vector<KmlPointCandidate> points;  // waypoint candidates, in document order
-  std::vector<KmlCoordinate> linePoints;  // every LineString tuple, in document order
+  std::vector<KmlCoordinate> linePoints;  // every good LineString tuple, in document order
+  // What was left out for bad coordinates, each on the line of its
+  // Placemark, as a GPX document's problems are: the Placemark of a Point
+  // with a tuple that is no position or without any tuple (once, by its
+  // first problem); a LineString tuple that is no position (the line goes
+  // on without it); a LineString without any tuple. The first
+  // GpxContent::kMaxKeptProblems keep their text, by line; all are counted.
+  std::vector<GpxProblem> problems;
+  size_t problemCount = 0;
 };
 
 // Walks a parsed document: kml, then its Document and every Placemark in
@@ -27,7 +36,7 @@ struct KmlContent {
 // MultiGeometry or GeometryCollection, else its own LineStrings). When the
 // Document gave no Point, the Placemarks of its first Folder are read for
 // Points; without a Document, those of the first Folder of kml. Missing
-// elements are skipped.
+// elements are skipped; bad coordinates are problems (KmlContent).
 KmlContent ReadKmlContent(XmlTree& tree);
 
 }  // namespace orv

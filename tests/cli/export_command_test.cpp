@@ -134,6 +134,49 @@ TEST_F(ExportCommand, UnreadableInputOrUnwritableOutputFails) {
   EXPECT_NE(r.err.find("Unable to open file"), std::string::npos);
 }
 
+// Files without a track point: an empty document must not replace an earlier export.
+TEST_F(ExportCommand, NothingToExportLeavesTheOldFileByteForByte) {
+  const std::string folder = std::filesystem::path(track_.path()).parent_path().string();
+  const TempFile empty("empty.txt", "");
+  const TempFile waypointOnly("home.txt", Sentence("GPWPL,4807.038,N,01131.000,E,HOME"));
+  const TempFile points("places.kml",
+                        "<kml><Document><Placemark><name>hut</name><Point><coordinates>"
+                        "11.5,48.25,0</coordinates></Point></Placemark></Document></kml>");
+  const TempFile badLine("bad.kml",
+                         "<kml><Document><Placemark><LineString><coordinates>0x1,2 3,4q"
+                         "</coordinates></LineString></Placemark></Document></kml>");
+  const TempFile gpx("places.gpx",
+                     "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">"
+                     "<wpt lat=\"48.25\" lon=\"11.5\"><name>hut</name></wpt></gpx>\n");
+  for (const char* name : {"trip.kml", "trip.kmz", "trip.gpx"}) {
+    // The earlier export of the real track.
+    const std::string out = Out(name);
+    ASSERT_EQ(RunCli({"export", track_.path(), "-o", out}).status, 0);
+    const std::string old = test::ReadWholeFile(out);
+    ASSERT_FALSE(old.empty());
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    for (const TempFile* input : {&empty, &waypointOnly, &points, &badLine, &gpx}) {
+      SCOPED_TRACE(std::string(name) + " from " + input->path());
+      const auto r = RunCli({"export", input->path(), "-o", out});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("orvelle-cli export: " + input->path() +
+                           ": no track points to export; " + out + " was not written\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(test::ReadWholeFile(out), old);
+      size_t now = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++now;
+      EXPECT_EQ(now, files);  // nothing left beside it
+    }
+    // Nor is a new file made.
+    const std::string fresh = Out(std::string("fresh-") + name);
+    EXPECT_EQ(RunCli({"export", empty.path(), "-o", fresh}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+  }
+}
+
 // The export run in a child process whose files may grow to `limit` bytes, as on a disk
 // that fills up: its exit status and standard error.
 std::pair<int, std::string> ExportWithFileSizeLimit(const Args& args, rlim_t limit) {

@@ -113,6 +113,79 @@ TEST_F(ImportCommand, AnImportThatStoresNothingFailsWithTheReason) {
   EXPECT_NE(r.err.find("the document holds no points and no lines"), std::string::npos) << r.err;
 }
 
+// A Placemark of a Point on a line of its own.
+std::string Place(const std::string& name, const std::string& coordinates) {
+  return "<Placemark><name>" + name + "</name><Point><coordinates>" + coordinates +
+         "</coordinates></Point></Placemark>\n";
+}
+
+// Thirteen Placemarks, four of them good, from line 3 on.
+const std::string kBadPlaces =
+    "<?xml version=\"1.0\"?>\n<kml><Document><name>places</name>\n" + Place("Hut", "11.5,48.25,0") +
+    Place("Hex", "0x10,48,0") + Place("Tail", "11.6,45abc") + Place("Empty", "") +
+    Place("Peak", "11.7,47.5") + Place("Pole", "11.7,-90.01") + Place("Wide", "-181,47") +
+    Place("NaN", "nan,47") + Place("Lake", "11.8,47.1") + Place("Inf", "11,+inf") +
+    Place("Huge", "11,1e999") + Place("Gap", "11 47") + Place("Inn", "11.9,47.3") +
+    "</Document></kml>\n";
+
+TEST_F(ImportCommand, BadCoordinatesAreSkippedNamedAndCounted) {
+  const TempFile places{"places.kml", kBadPlaces};
+  const auto r = RunCli({"import", places.path(), "--db", Db()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "file: " + places.path() +
+                       "\n"
+                       "waypoints: 4 of 4 points\n"
+                       "  places_0000\n"
+                       "  places_0001\n"
+                       "  places_0002\n"
+                       "  places_0003\n"
+                       "route: places (4 waypoints)\n"
+                       "track points: 0 of 0 line points\n"
+                       "skipped: 9 bad elements\n"
+                       "database: " +
+                       Db() + "/NaviStor7.ovr (saved)\n");
+  const std::string& file = places.path();
+  for (const std::string& problem :
+       {file + ": line 4: <coordinates> longitude \"0x10\" is not a number\n",
+        file + ": line 5: <coordinates> latitude \"45abc\" is not a number\n",
+        file + ": line 6: <Point> has no coordinates\n",
+        file + ": line 8: <coordinates> latitude -90.01 is out of range (-90 to 90)\n",
+        file + ": line 9: <coordinates> longitude -181 is out of range (-180 to 180)\n",
+        file + ": line 10: <coordinates> longitude \"nan\" is not a number\n",
+        file + ": line 12: <coordinates> latitude \"+inf\" is not a number\n",
+        file + ": line 13: <coordinates> latitude 1e999 is out of range (-90 to 90)\n",
+        // A blank for the comma: the Placemark is left out once, for its first piece.
+        file + ": line 14: <coordinates> \"11\" has no latitude\n",
+        std::string("These elements were skipped; the rest of the file is imported.\n"),
+        "orvelle-cli import: " + file + ": 9 bad elements were skipped\n"}) {
+    EXPECT_NE(r.err.find(problem), std::string::npos) << problem << "\n" << r.err;
+  }
+  EXPECT_EQ(r.err.find("\"47\""), std::string::npos) << r.err;
+  // The good ones are stored as they were written; nothing of the bad ones is.
+  const std::string database = test::ReadWholeFile(std::filesystem::path(Db()) / "NaviStor7.ovr");
+  for (const char* name : {"Hut", "Peak", "Lake", "Inn"}) {
+    EXPECT_NE(database.find(name), std::string::npos) << name;
+  }
+  for (const char* name : {"Hex", "Tail", "Empty", "Pole", "Wide", "NaN", "Inf", "Huge", "Gap"}) {
+    EXPECT_EQ(database.find(name), std::string::npos) << name;
+  }
+  const auto listed = RunCli({"db", "list", "waypoints", "--json", "--db", Db()});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("\"latitude\":47.5,\"longitude\":11.7,\"description\":\"Peak\""),
+            std::string::npos)
+      << listed.out;
+
+  // A file of bad Placemarks only: nothing could be used.
+  const TempFile bad{"bad.kml",
+                     "<kml><Document><Placemark><Point><coordinates>0x10,0x20</coordinates>"
+                     "</Point></Placemark></Document></kml>"};
+  const auto none = RunCli({"import", bad.path(), "--db", Db()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("waypoints: 0 of 0 points\n"), std::string::npos) << none.out;
+  EXPECT_NE(none.out.find("skipped: 1 bad elements\n"), std::string::npos) << none.out;
+  EXPECT_NE(none.err.find(": no element of the file could be used"), std::string::npos) << none.err;
+}
+
 TEST_F(ImportCommand, QuestionsAreAnsweredByYesOrNo) {
   ASSERT_EQ(RunCli({"import", file_.path(), "--db", Db()}).status, 0);
   // The same file moved: its waypoint names are taken at other positions.

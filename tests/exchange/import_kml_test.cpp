@@ -52,14 +52,54 @@ TEST_P(CoordinateTuple, ReadsLongitudeThenLatitude) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CoordinateTuple,
-    ::testing::Values(TupleCase{"1,2,3", std::pair{2.0, 1.0}},
-                      TupleCase{"-1.5,-2.25", std::pair{-2.25, -1.5}},
-                      TupleCase{"\r\n\t 11.5, 48.25,0", std::pair{48.25, 11.5}},
-                      TupleCase{"+7e-1,1E1", std::pair{10.0, 0.7}},
-                      TupleCase{"1,2x", std::pair{2.0, 1.0}}, TupleCase{"1", std::nullopt},
-                      TupleCase{"east,2", std::nullopt}, TupleCase{"1,", std::nullopt},
-                      TupleCase{"181,0", std::nullopt}, TupleCase{"0,-90.5", std::nullopt},
-                      TupleCase{"1,2,3\u00A0", std::pair{2.0, 1.0}}));
+    ::testing::Values(
+        TupleCase{"1,2,3", std::pair{2.0, 1.0}}, TupleCase{"-1.5,-2.25", std::pair{-2.25, -1.5}},
+        TupleCase{"\r\n\t 11.5, 48.25,0", std::pair{48.25, 11.5}},
+        TupleCase{"+7e-1,1E1", std::pair{10.0, 0.7}}, TupleCase{"1", std::nullopt},
+        TupleCase{"east,2", std::nullopt}, TupleCase{"1,", std::nullopt},
+        TupleCase{"181,0", std::nullopt}, TupleCase{"0,-90.5", std::nullopt},
+        // The altitude is not used, and not read.
+        TupleCase{"1,2,3\u00A0", std::pair{2.0, 1.0}}, TupleCase{"1,2,high", std::pair{2.0, 1.0}},
+        TupleCase{"180,-90", std::pair{-90.0, 180.0}},
+        TupleCase{"-180,90,0", std::pair{90.0, -180.0}}, TupleCase{".5,5.", std::pair{5.0, 0.5}},
+        TupleCase{"1.5e1,-2.5E-1", std::pair{-0.25, 15.0}},
+        TupleCase{"0.0000000000000000012345678901234567890e18,1",
+                  std::pair{1.0, 1.2345678901234567890}},
+        // Nothing but a plain decimal number: no hexadecimal, nothing after it.
+        TupleCase{"0x10,45", std::nullopt}, TupleCase{"11,45abc", std::nullopt},
+        TupleCase{"1,2x", std::nullopt}, TupleCase{"1,2 x", std::nullopt},
+        TupleCase{"1,2.5.1", std::nullopt}, TupleCase{"1,+-2", std::nullopt},
+        TupleCase{"1,2e", std::nullopt}, TupleCase{"1,e2", std::nullopt},
+        TupleCase{"1,.", std::nullopt}, TupleCase{"1,-", std::nullopt},
+        TupleCase{",1", std::nullopt}, TupleCase{"1,1e99999", std::nullopt},
+        TupleCase{"nan,1", std::nullopt}, TupleCase{"1,inf", std::nullopt},
+        TupleCase{"1,-infinity", std::nullopt}, TupleCase{"1,NaN", std::nullopt},
+        TupleCase{"1,\u0661", std::nullopt}));
+
+// Why a tuple gives no position, in the words of a GPX file's problems.
+TEST(CoordinateTuple, SaysWhyItIsNoPosition) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"0x10,45", "<coordinates> longitude \"0x10\" is not a number"},
+      {"11.5,45abc,0", "<coordinates> latitude \"45abc\" is not a number"},
+      {"11.5,,0", "<coordinates> latitude \"\" is not a number"},
+      {"11.5", "<coordinates> \"11.5\" has no latitude"},
+      {"11.5,95", "<coordinates> latitude 95 is out of range (-90 to 90)"},
+      {"-180.5,45", "<coordinates> longitude -180.5 is out of range (-180 to 180)"},
+      {"1e400,45", "<coordinates> longitude 1e400 is out of range (-180 to 180)"},
+      {"nan,45", "<coordinates> longitude \"nan\" is not a number"},
+      {"11.5,-inf", "<coordinates> latitude \"-inf\" is not a number"},
+      {"1,\t12345678901234567890123456789012345678901234567890x",
+       "<coordinates> latitude \"1234567890123456789012345678901234567890...\" is not a number"},
+  };
+  for (const auto& [tuple, why] : cases) {
+    std::string problem;
+    EXPECT_FALSE(ParseCoordinateDegrees(Widen(tuple), &problem)) << tuple;
+    EXPECT_EQ(problem, why) << tuple;
+  }
+  std::string untouched = "before";
+  EXPECT_TRUE(ParseCoordinateDegrees(u"11.5,48.25,0", &untouched));
+  EXPECT_EQ(untouched, "before");
+}
 
 // Coordinates as programs write them, against the C library's reading of
 // the same text: every digit count, sign and point position must give the
@@ -102,13 +142,27 @@ TEST_P(CoordinateList, ParsesEveryPieceBetweenSpacesAndTheTrimmedRest) {
   EXPECT_EQ(out.size(), GetParam().count);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CoordinateList,
-                         ::testing::Values(ListCase{"1,2,3", 1}, ListCase{"1,2,3 ", 1},
-                                           ListCase{"\r\n1,2,3 4,5,6 ", 2},
-                                           ListCase{"1,2,3  4,5,6 7,8,9", 3},
-                                           ListCase{"1,2,3 4,5,6\r\n\t", 2},
-                                           ListCase{"1,2,3 \t\r\n", 1}, ListCase{"", 0},
-                                           ListCase{" x y ", 0}, ListCase{" x y", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoordinateList,
+    ::testing::Values(ListCase{"1,2,3", 1}, ListCase{"1,2,3 ", 1}, ListCase{"\r\n1,2,3 4,5,6 ", 2},
+                      ListCase{"1,2,3  4,5,6 7,8,9", 3}, ListCase{"1,2,3 4,5,6\r\n\t", 2},
+                      ListCase{"1,2,3 \t\r\n", 1}, ListCase{"", 0}, ListCase{" x y ", 0},
+                      ListCase{" x y", 0},
+                      // Tuples a line each, or apart by tabs.
+                      ListCase{"1,2,3\n4,5,6\r\n7,8,9", 3}, ListCase{"1,2\t3,4", 2}));
+
+TEST(CoordinateList, NamesEveryPieceThatIsNoTupleInTextOrder) {
+  std::vector<KmlCoordinate> out;
+  std::vector<std::string> problems;
+  ParseCoordinateList(u" 1,2,0  0x1,2,0\n3,4,0 5,1e999 \t", out,
+                      [&problems](std::string problem) { problems.push_back(std::move(problem)); });
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].longitude, 1.0);
+  EXPECT_EQ(out[1].latitude, 4.0);
+  EXPECT_EQ(problems,
+            (std::vector<std::string>{"<coordinates> longitude \"0x1\" is not a number",
+                                      "<coordinates> latitude 1e999 is out of range (-90 to 90)"}));
+}
 
 // One importer on a fresh navigator and database.
 struct ImportFixture {
@@ -280,6 +334,87 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KmlWaypointSpacing,
                                            SpacingCase{1, 25.0, 3}, SpacingCase{2, 30.0, 2},
                                            SpacingCase{7, 30.0, 2}, SpacingCase{3, 200.0, 2},
                                            SpacingCase{3, 350.0, 3}));
+
+// Four good Points among nine bad ones, and a line with two bad tuples; a Placemark on each line.
+constexpr std::string_view kBadPlaces =
+    "<?xml version=\"1.0\"?>\n"                 // 1
+    "<kml><Document><name>bad places</name>\n"  // 2
+    "<Placemark><name>A</name><Point><coordinates>11.5,48.25,0</coordinates></Point></Placemark>\n"
+    "<Placemark><name>hex</name><Point><coordinates>0x10,48,0</coordinates></Point></Placemark>\n"
+    "<Placemark><name>tail</name><Point><coordinates>11.6,45abc</coordinates></Point></Placemark>\n"
+    "<Placemark><name>empty</name><Point><coordinates> </coordinates></Point></Placemark>\n"
+    "<Placemark><name>none</name><Point></Point></Placemark>\n"  // 7
+    "<Placemark><name>B</name><Point><coordinates>-11.5,-48.25</coordinates></Point></Placemark>\n"
+    "<Placemark><name>north</name><Point><coordinates>11.7,90.5</coordinates></Point></Placemark>\n"
+    "<Placemark><name>east</name><Point><coordinates>180.01,48</coordinates></Point></Placemark>\n"
+    "<Placemark><name>nan</name><Point><coordinates>nan,48</coordinates></Point></Placemark>\n"
+    "<Placemark><name>C</name><Point><coordinates>+12.5e0,4.8E1</coordinates></Point></Placemark>\n"
+    "<Placemark><name>inf</name><Point><coordinates>11.8,inf</coordinates></Point></Placemark>\n"
+    "<Placemark><name>lone</name><Point><coordinates>11.9</coordinates></Point></Placemark>\n"
+    "<Placemark><name>D</name><Point><coordinates>13,49,0 </coordinates></Point></Placemark>\n"
+    "<Placemark><LineString><coordinates>\n"  // 16
+    "1,2,0 1.001,2x,0\n"
+    "1.002,2,0 1.003,,0 1.004,2,0\n"
+    "</coordinates></LineString></Placemark>\n"
+    "</Document></kml>\n";
+
+TEST(KmlImport, BadCoordinatesAreSkippedAndNamedWithTheirLines) {
+  ImportFixture f;
+  const ImportReport report = f.Import("bad.kml", std::string(kBadPlaces));
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.pointCandidates, 4u);
+  EXPECT_EQ(report.linePoints, 3u);
+  EXPECT_EQ(report.trackPoints, 3);
+  EXPECT_EQ(report.skipped, 11u);
+  ASSERT_EQ(f.database.WaypointCount(), 4);
+  const std::pair<double, double> good[] = {{48.25, 11.5}, {-48.25, -11.5}, {48, 12.5}, {49, 13}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(f.database.WaypointAt(i)->Position().LatitudeDegrees(), good[i].first) << i;
+    EXPECT_DOUBLE_EQ(f.database.WaypointAt(i)->Position().LongitudeDegrees(), good[i].second) << i;
+  }
+  EXPECT_EQ(f.database.WaypointAt(2)->Description(), "C");
+  EXPECT_TRUE(report.routeStored);
+
+  // One message for all of them, before the rest is applied, as for a GPX file.
+  ASSERT_EQ(f.prompter.Asked().size(), 1u);
+  EXPECT_EQ(f.prompter.Asked()[0].caption, "Irreparable Error");
+  EXPECT_EQ(f.prompter.Asked()[0].icon, PromptIcon::kExclamation);
+  const std::string file = f.folder.File("bad.kml");
+  EXPECT_EQ(f.Messages()[0],
+            file + ": line 4: <coordinates> longitude \"0x10\" is not a number\n" +  //
+                file + ": line 5: <coordinates> latitude \"45abc\" is not a number\n" + file +
+                ": line 6: <Point> has no coordinates\n" +  //
+                file + ": line 7: <Point> has no coordinates\n" + file +
+                ": line 9: <coordinates> latitude 90.5 is out of range (-90 to 90)\n" + file +
+                ": line 10: <coordinates> longitude 180.01 is out of range (-180 to 180)\n" + file +
+                ": line 11: <coordinates> longitude \"nan\" is not a number\n" + file +
+                ": line 13: <coordinates> latitude \"inf\" is not a number\n" + file +
+                ": line 14: <coordinates> \"11.9\" has no latitude\n" + file +
+                ": line 16: <coordinates> latitude \"2x\" is not a number\n" +
+                "... and 1 more\n"
+                "These elements were skipped; the rest of the file is imported.");
+}
+
+TEST(KmlImport, ALineWithoutCoordinatesAndOnlyBadPointsAreNamed) {
+  ImportFixture f;
+  const ImportReport report =
+      f.Import("x.kml",
+               "<kml><Document>\n"
+               "<Placemark><LineString><coordinates/></LineString></Placemark>\n"
+               "<Placemark><Point><coordinates>1,2q</coordinates></Point></Placemark>\n"
+               "</Document></kml>");
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.skipped, 2u);
+  EXPECT_EQ(report.pointCandidates, 0u);
+  EXPECT_EQ(report.linePoints, 0u);
+  EXPECT_EQ(f.database.WaypointCount(), 0);
+  EXPECT_EQ(f.database.RouteCount(), 0);
+  const std::string file = f.folder.File("x.kml");
+  EXPECT_EQ(f.Messages(), std::vector<std::string>{
+                              file + ": line 2: <LineString> has no coordinates\n" + file +
+                              ": line 3: <coordinates> latitude \"2q\" is not a number\n"
+                              "These elements were skipped; the rest of the file is imported."});
+}
 
 TEST(KmlImport, WaypointNamesSkipNothingAndTurnRandomFrom10000) {
   EXPECT_EQ(ImportWaypointName("abcdef", 0), "abcdef_0000");
