@@ -120,11 +120,9 @@ int RunExportCommand(const Args& args, Io& io) {
     NavigationDatabase scratch;
     FileImporter importer(navigator, scratch, prompter);
     const ImportReport report = importer.ImportKml(given.path);
-    if (report.failure == ImportReport::Failure::kArchive) {
-      io.err << "orvelle-cli export: " << given.path << ": not a readable KMZ archive\n";
-    } else if (report.failure == ImportReport::Failure::kArchiveTooLarge) {
-      io.err << "orvelle-cli export: " << given.path << ": the KMZ document inflates to more than "
-             << kMaxKmzEntryBytes / (1024 * 1024) << " MiB\n";
+    if (const std::string unreadable = UnreadableArchiveText(report.failure, given.path);
+        !unreadable.empty()) {
+      io.err << "orvelle-cli export: " << unreadable << "\n";
     }
     if (!report.Ok()) return kExitFailure;
   }

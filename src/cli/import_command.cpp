@@ -174,12 +174,9 @@ int RunImportCommand(const Args& args, Io& io) {
     FileImporter importer(navigator, database, prompter);
     importer.SetKindOfRouteGuidance(kind);
     const ImportReport report = importer.ImportKml(options.path);
-    if (report.failure == ImportReport::Failure::kArchive) {
-      io.err << "orvelle-cli import: " << options.path << ": not a readable KMZ archive\n";
-    } else if (report.failure == ImportReport::Failure::kArchiveTooLarge) {
-      io.err << "orvelle-cli import: " << options.path
-             << ": the KMZ document inflates to more than " << kMaxKmzEntryBytes / (1024 * 1024)
-             << " MiB\n";
+    if (const std::string unreadable = UnreadableArchiveText(report.failure, options.path);
+        !unreadable.empty()) {
+      io.err << "orvelle-cli import: " << unreadable << "\n";
     }
     if (!report.Ok()) return kExitFailure;
     PrintKmlReport(report, database, io.out);

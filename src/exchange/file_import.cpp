@@ -146,6 +146,18 @@ void FileImporter::Show(std::string_view text) {
       {std::string(text), kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
 }
 
+std::string UnreadableArchiveText(ImportReport::Failure failure, std::string_view path) {
+  switch (failure) {
+    case ImportReport::Failure::kArchive:
+      return std::string(path) + ": not a readable KMZ archive";
+    case ImportReport::Failure::kArchiveTooLarge:
+      return std::string(path) + ": the KMZ document inflates to more than " +
+             std::to_string(kMaxKmzEntryBytes / (1024 * 1024)) + " MiB";
+    default:
+      return {};
+  }
+}
+
 ImportReport FileImporter::ImportKml(const std::string& path) {
   if (ImportFormatOfPath(path) == ImportFormat::kKmz) {
     KmzReadResult archive = ReadLastKmzEntry(path, maxArchiveEntryBytes_);

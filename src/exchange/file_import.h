@@ -108,6 +108,12 @@ struct ImportReport {
   bool Ok() const { return failure == Failure::kNone; }
 };
 
+// Why a KMZ could not be read, for the caller to tell, since the importer
+// says nothing of it: "<path>: not a readable KMZ archive" (truncated,
+// damaged, not a zip at all) or "<path>: the KMZ document inflates to more
+// than 512 MiB". Empty for every other outcome.
+std::string UnreadableArchiveText(ImportReport::Failure failure, std::string_view path);
+
 // The text of the document file at `path`, read a block at a time and
 // decoded while the block is in the cache: the file is never held whole
 // beside its text. A file that grows meanwhile, or a pipe, is read to its

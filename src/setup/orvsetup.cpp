@@ -16,12 +16,23 @@ struct Callbacks {
   void* context = nullptr;
 };
 
+struct FailedCallback {
+  OrvsetupFailedFunction failed = nullptr;
+  void* context = nullptr;
+};
+
 std::mutex callbacksMutex;
 Callbacks installedCallbacks;
+FailedCallback installedFailedCallback;
 
 Callbacks CurrentCallbacks() {
   std::lock_guard lock(callbacksMutex);
   return installedCallbacks;
+}
+
+FailedCallback CurrentFailedCallback() {
+  std::lock_guard lock(callbacksMutex);
+  return installedFailedCallback;
 }
 
 // The removal question through the installed ask function, with the parent
@@ -54,6 +65,11 @@ void Orvsetup_SetCallbacks(OrvsetupAskFunction ask, OrvsetupRemovedFunction remo
   installedCallbacks = Callbacks{ask, removed, context};
 }
 
+void Orvsetup_SetFailedCallback(OrvsetupFailedFunction failed, void* context) {
+  std::lock_guard lock(callbacksMutex);
+  installedFailedCallback = FailedCallback{failed, context};
+}
+
 int Install_Init(void* /*parentWindow*/, int /*firstCall*/, int /*previouslyInstalled*/,
                  const char* /*installFolder*/) {
   return ORVSETUP_CONTINUE;
@@ -74,6 +90,11 @@ int Uninstall_Init(void* parentWindow, const char* /*installFolder*/) {
     for (const std::string& path : outcome.removed)
       callbacks.removed(callbacks.context, path.c_str());
   }
+  const FailedCallback failed = CurrentFailedCallback();
+  if (failed.failed != nullptr) {
+    for (const orv::setup::RemovalFailure& failure : outcome.failed)
+      failed.failed(failed.context, failure.path.c_str(), failure.reason.c_str());
+  }
   return ORVSETUP_CONTINUE;
 }
 
@@ -86,13 +107,16 @@ int Uninstall_Exit(void* /*parentWindow*/) {
 namespace orv::setup {
 
 EntryPointSession::EntryPointSession(Prompter& prompter,
-                                     std::function<void(const std::string&)> removed)
-    : prompter_(prompter), removed_(std::move(removed)) {
+                                     std::function<void(const std::string&)> removed,
+                                     std::function<void(const RemovalFailure&)> failed)
+    : prompter_(prompter), removed_(std::move(removed)), failed_(std::move(failed)) {
   Orvsetup_SetCallbacks(&EntryPointSession::Ask, &EntryPointSession::Removed, this);
+  Orvsetup_SetFailedCallback(&EntryPointSession::Failed, this);
 }
 
 EntryPointSession::~EntryPointSession() {
   Orvsetup_SetCallbacks(nullptr, nullptr, nullptr);
+  Orvsetup_SetFailedCallback(nullptr, nullptr);
 }
 
 int EntryPointSession::Ask(void* context, void* /*parentWindow*/, const char* text,
@@ -107,6 +131,11 @@ int EntryPointSession::Ask(void* context, void* /*parentWindow*/, const char* te
 void EntryPointSession::Removed(void* context, const char* path) {
   auto* session = static_cast<EntryPointSession*>(context);
   if (session->removed_) session->removed_(path);
+}
+
+void EntryPointSession::Failed(void* context, const char* path, const char* reason) {
+  auto* session = static_cast<EntryPointSession*>(context);
+  if (session->failed_) session->failed_(RemovalFailure{path, reason});
 }
 
 }  // namespace orv::setup

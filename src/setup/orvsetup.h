@@ -29,11 +29,21 @@ typedef int (*OrvsetupAskFunction)(void* context, void* parentWindow, const char
 /* Told each file or folder the removal took away, once it is gone. */
 typedef void (*OrvsetupRemovedFunction)(void* context, const char* path);
 
+/* Told each file or folder of the user's data that is still there because
+ * the removal could not take it away, with the system's text for the error
+ * (e.g. "Permission denied"). */
+typedef void (*OrvsetupFailedFunction)(void* context, const char* path, const char* reason);
+
 /* Installs who answers the removal question and who hears what was removed,
  * for every later call in this process; nulls remove them. Without an ask
  * function nobody can confirm the removal, and nothing is removed. */
 ORVSETUP_API void Orvsetup_SetCallbacks(OrvsetupAskFunction ask, OrvsetupRemovedFunction removed,
                                         void* context);
+
+/* Installs who hears what could not be removed, with its own context, for
+ * every later call in this process; null removes it. Orvsetup_SetCallbacks
+ * leaves it as it is. */
+ORVSETUP_API void Orvsetup_SetFailedCallback(OrvsetupFailedFunction failed, void* context);
 
 /* Nothing to do before the files are installed. */
 ORVSETUP_API int Install_Init(void* parentWindow, int firstCall, int previouslyInstalled,
@@ -46,8 +56,10 @@ ORVSETUP_API int Install_Exit(void* parentWindow, const char* installFolder, uns
 
 /* Before the program's files go: when the user has a navigation database,
  * asks whether the user's data goes too or is kept for a newer version, and
- * unless the answer is No removes the user's settings and the navigation
- * database. Failures are not reported; the removal always continues. */
+ * unless the answer is No removes the user's settings, the navigation
+ * database, its backup and the other files the program made beside it.
+ * What cannot be removed goes to the failed callback; the removal of the
+ * program always continues. */
 ORVSETUP_API int Uninstall_Init(void* parentWindow, const char* installFolder);
 
 /* Nothing to do after the program's files are gone. */

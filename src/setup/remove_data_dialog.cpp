@@ -22,4 +22,17 @@ PromptAnswer AskInWindow(const Prompt& prompt) {
   return box.exec() == QMessageBox::Yes ? PromptAnswer::kYes : PromptAnswer::kNo;
 }
 
+void ShowFailuresInWindow(const std::string& report) {
+  int argc = 1;
+  char name[] = "orvelle-remove-data";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Orvelle Data Removal"),
+                  QStringLiteral("Some of your data could not be removed and is still there."),
+                  QMessageBox::Ok);
+  box.setInformativeText(QString::fromStdString(report).trimmed());
+  box.exec();
+}
+
 }  // namespace orv::setup

@@ -29,14 +29,19 @@ constexpr std::string_view kUsage =
     "folder; run this command before removing the package to remove them too.\n"
     "\n"
     "When a navigation database is there, the command asks first: Yes removes the\n"
-    "settings and the database, No keeps both for a newer version. Without a\n"
-    "navigation database it removes nothing. It asks in a window when it runs on a\n"
-    "desktop without a terminal, else on the terminal, where the end of the input\n"
-    "counts as No.\n"
+    "settings and the database with its backup, the copies kept aside when lines\n"
+    "of it could not be read (NaviStor7-unread-lines*.ovr) and the temporary files\n"
+    "a save that never finished left beside it; No keeps all of it for a newer\n"
+    "version. Without a navigation database it removes nothing. It asks in a window\n"
+    "when it runs on a desktop without a terminal, else on the terminal, where the\n"
+    "end of the input counts as No.\n"
     "\n"
     "  --yes   answer Yes without asking: remove\n"
     "  --no    answer No without asking: keep everything\n"
-    "  --help  show this help and quit\n";
+    "  --help  show this help and quit\n"
+    "\n"
+    "Exit status 1 when something of your data could not be removed (each is named\n"
+    "on standard error with the reason); 2 for wrong arguments.\n";
 
 enum class Mode { kAsk, kYes, kNo };
 
@@ -100,19 +105,25 @@ class CommandPrompter : public orv::Prompter {
 
   // Empty when the removal step asked nothing.
   const std::optional<orv::PromptAnswer>& answer() const { return answer_; }
+  // The question was asked in a window: the outcome is shown there too.
+  bool askedInWindow() const { return askedInWindow_; }
 
  private:
-  orv::PromptAnswer Answer(const orv::Prompt& prompt) const {
+  orv::PromptAnswer Answer(const orv::Prompt& prompt) {
     if (mode_ == Mode::kYes) return orv::PromptAnswer::kYes;
     if (mode_ == Mode::kNo) return orv::PromptAnswer::kNo;
 #ifdef ORV_REMOVE_DATA_DIALOG
-    if (OnDesktopWithoutTerminal()) return orv::setup::AskInWindow(prompt);
+    if (OnDesktopWithoutTerminal()) {
+      askedInWindow_ = true;
+      return orv::setup::AskInWindow(prompt);
+    }
 #endif
     return AskOnTerminal(prompt);
   }
 
   Mode mode_;
   std::optional<orv::PromptAnswer> answer_;
+  bool askedInWindow_ = false;
 };
 
 // The folder the command was installed into, handed on as the installer does.
@@ -147,9 +158,11 @@ int main(int argc, char** argv) {
   }
   CommandPrompter prompter(mode);
   std::vector<std::string> removed;
+  std::vector<orv::setup::RemovalFailure> failed;
   {
     orv::setup::EntryPointSession session(
-        prompter, [&removed](const std::string& path) { removed.push_back(path); });
+        prompter, [&removed](const std::string& path) { removed.push_back(path); },
+        [&failed](const orv::setup::RemovalFailure& failure) { failed.push_back(failure); });
     const std::string folder = ProgramFolder();
     Uninstall_Init(nullptr, folder.c_str());
     Uninstall_Exit(nullptr);
@@ -171,5 +184,15 @@ int main(int argc, char** argv) {
   }
   for (const std::string& path : removed) std::cout << "Removed " << path << "\n";
   if (removed.empty()) std::cout << "Nothing was removed.\n";
-  return 0;
+  if (failed.empty()) return 0;
+  std::string report;
+  for (const orv::setup::RemovalFailure& failure : failed) {
+    report += "Could not remove " + failure.path + ": " + failure.reason + "\n";
+  }
+  std::cout << std::flush;
+  std::cerr << "orvelle-remove-data: some of your data is still there.\n" << report;
+#ifdef ORV_REMOVE_DATA_DIALOG
+  if (prompter.askedInWindow()) orv::setup::ShowFailuresInWindow(report);
+#endif
+  return 1;
 }

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/scripted_prompter.h"
@@ -53,6 +56,7 @@ class EntryPoints : public test::UserHomeTest {
   }
   void TearDown() override {
     Orvsetup_SetCallbacks(nullptr, nullptr, nullptr);
+    Orvsetup_SetFailedCallback(nullptr, nullptr);
     Restore("HOME", savedHome_);
     Restore("XDG_CONFIG_HOME", savedConfigHome_);
     test::UserHomeTest::TearDown();
@@ -158,6 +162,51 @@ TEST_F(EntryPoints, ASessionLetsAPrompterAnswerForItsLifetime) {
   Uninstall_Init(nullptr, nullptr);
   EXPECT_EQ(prompter.Asked().size(), 1u);
   EXPECT_TRUE(fs::exists(Database()));
+}
+
+TEST_F(EntryPoints, WhatCannotBeRemovedGoesToTheFailedCallback) {
+  // A folder where the database should be: unlink fails for root too.
+  fs::create_directories(Database());
+  test::WriteFile(Database() / "inside.txt", "kept");
+  MakeBackup();
+  InstallerWindow window;
+  window.answer = ORVSETUP_ANSWER_YES;
+  Install(window);
+  std::vector<std::pair<std::string, std::string>> failed;
+  Orvsetup_SetFailedCallback(
+      [](void* context, const char* path, const char* reason) {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(
+            path, reason);
+      },
+      &failed);
+
+  EXPECT_EQ(Uninstall_Init(&parentWindow_, "/usr/lib/orvelle"), ORVSETUP_CONTINUE);
+
+  EXPECT_EQ(window.removed,
+            (std::vector<std::string>{settingsFolder_.string(), Backup().string()}));
+  EXPECT_EQ(failed, (std::vector<std::pair<std::string, std::string>>{
+                        {Database().string(), std::system_category().message(EISDIR)}}));
+
+  // A session hands them on as RemovalFailure, and takes its callback away.
+  Orvsetup_SetFailedCallback(nullptr, nullptr);
+  test::WriteFile(settingsFolder_ / "settings.ini", "[Software]\n");
+  MakeBackup();
+  ScriptedPrompter prompter;
+  prompter.Script(PromptAnswer::kYes);
+  std::vector<RemovalFailure> told;
+  {
+    EntryPointSession session(prompter, {},
+                              [&told](const RemovalFailure& failure) { told.push_back(failure); });
+    Uninstall_Init(nullptr, nullptr);
+  }
+  EXPECT_EQ(
+      told,
+      (std::vector<RemovalFailure>{{Database().string(), std::system_category().message(EISDIR)}}));
+  MakeBackup();
+  Install(window);
+  Uninstall_Init(nullptr, nullptr);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(test::ReadWholeFile(Database() / "inside.txt"), "kept");
 }
 
 TEST_F(EntryPoints, FollowTheUsersConfigurationFolder) {

@@ -2,10 +2,13 @@
 // standard input and without a display.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "setup_fixture.h"
 
@@ -91,6 +94,77 @@ TEST_F(RemoveDataCommand, WithoutADatabaseItAsksNothingAndRemovesNothing) {
             "No navigation database in " + documents_.string() + ": nothing removed.\n");
   EXPECT_EQ(result.err, "");
   ExpectSettingsKept();
+}
+
+TEST_F(RemoveDataCommand, RemovesEveryFileTheProgramMadeAndNothingLikeThem) {
+  MakeDatabase();
+  MakeBackup();
+  MakeBesideTheDatabase();
+  MakeLookalikes();
+  test::WriteFile(settingsFolder_ / "settings-unread-lines.ini", "[Software]\n");
+  test::WriteFile(settingsFolder_ / "~Qw3rTy6uI9oP.tmp", "[Soft");
+
+  const Result result = Run("--yes", "");
+
+  std::string report = RemovedReport();
+  for (const fs::path& path : MadeBesideTheDatabase()) report += "Removed " + path.string() + "\n";
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, report);
+  EXPECT_EQ(result.err, "");
+  EXPECT_FALSE(fs::exists(settingsFolder_));
+  EXPECT_FALSE(fs::exists(Database()));
+  EXPECT_FALSE(fs::exists(Backup()));
+  for (const fs::path& path : MadeBesideTheDatabase()) EXPECT_FALSE(fs::exists(path)) << path;
+  ExpectLookalikesKept();
+  ExpectOthersKept();
+}
+
+TEST_F(RemoveDataCommand, NamesWhatItCouldNotRemoveAndFails) {
+  // Root may unlink in any folder; a folder in the database's place stops
+  // unlink for anyone (EISDIR).
+  fs::create_directories(Database());
+  WriteFile(Database() / "inside.txt", "kept");
+  MakeBackup();
+  MakeBesideTheDatabase();
+
+  const Result result = Run("--yes", "");
+
+  EXPECT_EQ(result.status, 1);
+  std::string removed =
+      "Removed " + settingsFolder_.string() + "\nRemoved " + Backup().string() + "\n";
+  for (const fs::path& path : MadeBesideTheDatabase()) removed += "Removed " + path.string() + "\n";
+  EXPECT_EQ(result.out, removed);
+  EXPECT_EQ(result.err,
+            "orvelle-remove-data: some of your data is still there.\nCould not remove " +
+                Database().string() + ": " + std::system_category().message(EISDIR) + "\n");
+  EXPECT_EQ(ReadWholeFile(Database() / "inside.txt"), "kept");
+  ExpectOthersKept();
+}
+
+TEST_F(RemoveDataCommand, AReadOnlyDocumentsFolderIsNoSuccess) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root removes files from a read-only folder; the failure is covered by "
+                    "NamesWhatItCouldNotRemoveAndFails";
+  }
+  MakeDatabase();
+  MakeBackup();
+  MakeBesideTheDatabase();
+  fs::permissions(documents_, fs::perms::owner_read | fs::perms::owner_exec);
+
+  const Result result = Run("--yes", "");
+
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Removed " + settingsFolder_.string() + "\n");
+  const std::string denied = ": " + std::system_category().message(EACCES) + "\n";
+  std::string expected =
+      "orvelle-remove-data: some of your data is still there.\nCould not remove " +
+      Database().string() + denied + "Could not remove " + Backup().string() + denied;
+  for (const fs::path& path : MadeBesideTheDatabase()) {
+    expected += "Could not remove " + path.string() + denied;
+  }
+  EXPECT_EQ(result.err, expected);
+  EXPECT_TRUE(fs::exists(Database()));
+  for (const fs::path& path : MadeBesideTheDatabase()) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(RemoveDataCommand, RefusesUnknownOrContradictoryArguments) {

@@ -1,9 +1,12 @@
 #include "setup/user_data_removal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/documents_folder.h"
@@ -201,6 +204,132 @@ TEST_F(UserDataRemoval, OnlyAFolderNamedLikeTheSettingsFolderIsRemoved) {
   EXPECT_EQ(RemoveUserData(locations, prompter).removed, Removed{Database().string()});
   ExpectSettingsKept();
   ExpectOthersKept();
+}
+
+TEST_F(UserDataRemoval, KnowsTheNamesOfTheFilesTheProgramMakesBesideTheDatabase) {
+  for (const char* name : {"NaviStor7-unread-lines.ovr", "NaviStor7-unread-lines-2.ovr",
+                           "NaviStor7-unread-lines-10.ovr", "NaviStor7-unread-lines-1000.ovr"}) {
+    EXPECT_TRUE(IsUnreadLinesCopyName(name)) << name;
+    EXPECT_FALSE(IsStaleTemporaryName(name)) << name;
+  }
+  for (const char* name : {"NaviStor7.ovr", "NaviStor7.ov~", "NaviStor7-unread-lines-1.ovr",
+                           "NaviStor7-unread-lines-0.ovr", "NaviStor7-unread-lines-02.ovr",
+                           "NaviStor7-unread-lines--2.ovr", "NaviStor7-unread-lines-2x.ovr",
+                           "NaviStor7-unread-lines-.ovr", "NaviStor7-unread-lines.ov~",
+                           "NaviStor7-unread-lines.ovr~", "NaviStor7-unread-lines-99999999999.ovr",
+                           "x/NaviStor7-unread-lines.ovr", "NaviStor7-unread-line.ovr", ""}) {
+    EXPECT_FALSE(IsUnreadLinesCopyName(name)) << name;
+  }
+  for (const char* name : {"~a8ZK03bQx1Yc.tmp", "~000000000000.tmp", "~zzzzzzzzzzzz.tmp"}) {
+    EXPECT_TRUE(IsStaleTemporaryName(name)) << name;
+    EXPECT_FALSE(IsUnreadLinesCopyName(name)) << name;
+  }
+  for (const char* name :
+       {"~a8ZK03bQx1Y.tmp", "~a8ZK03bQx1Yc0.tmp", "~a8ZK03bQx1Y-.tmp", "~a8ZK03bQx1Y_.tmp",
+        "~a8ZK03bQx1\xc3\xa9.tmp", "~a8ZK03bQx1Yc.TMP", "~a8ZK03bQx1Yc.tmp~", "a8ZK03bQx1Yc0.tmp",
+        "~a8ZK03bQx1Yc.txt", "~a8ZK03bQx/Yc.tmp", "~.tmp", ""}) {
+    EXPECT_FALSE(IsStaleTemporaryName(name)) << name;
+  }
+}
+
+TEST_F(UserDataRemoval, TakesTheCopiesKeptAsideAndStaleTemporaryFilesButNothingLikeThem) {
+  MakeDatabase();
+  MakeBackup();
+  MakeBesideTheDatabase();
+  MakeLookalikes();
+  // Beside the settings file: a copy of it kept aside and a save's leftover.
+  test::WriteFile(settingsFolder_ / "settings-unread-lines.ini", "[Software]\n");
+  test::WriteFile(settingsFolder_ / "~Qw3rTy6uI9oP.tmp", "[Soft");
+  ScriptedPrompter prompter;
+  prompter.Script(PromptAnswer::kYes);
+
+  const RemovalOutcome outcome = RemoveUserData(Locations(), prompter);
+
+  Removed expected = {settingsFolder_.string(), Database().string(), Backup().string()};
+  for (const fs::path& path : MadeBesideTheDatabase()) expected.push_back(path.string());
+  EXPECT_EQ(outcome.removed, expected);
+  EXPECT_EQ(outcome.failed, std::vector<RemovalFailure>{});
+  for (const std::string& path : expected) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  }
+  ExpectLookalikesKept();
+  ExpectOthersKept();
+}
+
+TEST_F(UserDataRemoval, ACopyKeptAsideIsADatabaseToAskAbout) {
+  const fs::path copy = documents_ / "NaviStor7-unread-lines-2.ovr";
+  test::WriteFile(copy, "$PFEC,GPwpl,copy\r\n");
+  test::WriteFile(documents_ / "~a8ZK03bQx1Yc.tmp", "");  // a leftover alone is no database
+  ScriptedPrompter prompter;
+  prompter.Script(PromptAnswer::kYes);
+
+  const RemovalOutcome outcome = RemoveUserData(Locations(), prompter);
+
+  EXPECT_TRUE(outcome.asked);
+  EXPECT_EQ(outcome.removed, (Removed{settingsFolder_.string(), copy.string(),
+                                      (documents_ / "~a8ZK03bQx1Yc.tmp").string()}));
+
+  // A leftover of a save, or a look-alike, alone: nothing to ask about.
+  test::WriteFile(documents_ / "~a8ZK03bQx1Yc.tmp", "");
+  MakeLookalikes();
+  ScriptedPrompter unasked;
+  EXPECT_FALSE(RemoveUserData(Locations(), unasked).asked);
+  EXPECT_TRUE(fs::exists(documents_ / "~a8ZK03bQx1Yc.tmp"));
+}
+
+TEST_F(UserDataRemoval, WhatCannotBeRemovedIsNamedWithTheSystemsReason) {
+  // Root may unlink in any folder; a folder where the database should be
+  // stops unlink for anyone, with EISDIR.
+  fs::create_directories(Database());
+  test::WriteFile(Database() / "inside.txt", "kept");
+  MakeBackup();
+  MakeBesideTheDatabase();
+  ScriptedPrompter prompter;
+  prompter.Script(PromptAnswer::kYes);
+
+  const RemovalOutcome outcome = RemoveUserData(Locations(), prompter);
+
+  EXPECT_TRUE(outcome.asked);  // the backup is there
+  Removed expected = {settingsFolder_.string(), Backup().string()};
+  for (const fs::path& path : MadeBesideTheDatabase()) expected.push_back(path.string());
+  EXPECT_EQ(outcome.removed, expected);
+  EXPECT_EQ(
+      outcome.failed,
+      (std::vector<RemovalFailure>{{Database().string(), std::system_category().message(EISDIR)}}));
+  EXPECT_EQ(test::ReadWholeFile(Database() / "inside.txt"), "kept");
+}
+
+TEST_F(UserDataRemoval, ReadOnlyFoldersKeepTheirFilesAndEachIsNamed) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root removes files from read-only folders; the failure is covered by "
+                    "WhatCannotBeRemovedIsNamedWithTheSystemsReason";
+  }
+  MakeDatabase();
+  MakeBackup();
+  MakeBesideTheDatabase();
+  test::WriteFile(settingsFolder_ / "keys" / "settings.ini", "[Software]\n");
+  fs::permissions(documents_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(settingsFolder_ / "keys", fs::perms::owner_read | fs::perms::owner_exec);
+  ScriptedPrompter prompter;
+  prompter.Script(PromptAnswer::kYes);
+
+  const RemovalOutcome outcome = RemoveUserData(Locations(), prompter);
+
+  const std::string denied = std::system_category().message(EACCES);
+  const std::string notEmpty = std::system_category().message(ENOTEMPTY);
+  std::vector<RemovalFailure> expected = {
+      {(settingsFolder_ / "keys" / "settings.ini").string(), denied},
+      {(settingsFolder_ / "keys").string(), notEmpty},
+      {settingsFolder_.string(), notEmpty},
+      {Database().string(), denied},
+      {Backup().string(), denied}};
+  for (const fs::path& path : MadeBesideTheDatabase()) expected.push_back({path.string(), denied});
+  EXPECT_EQ(outcome.removed, Removed{});
+  EXPECT_EQ(outcome.failed, expected);
+  EXPECT_TRUE(fs::exists(Database()));
+  EXPECT_TRUE(fs::exists(settingsFolder_ / "keys" / "settings.ini"));
+  // What the read-only folder did not protect went.
+  EXPECT_FALSE(fs::exists(settingsFolder_ / "settings.ini"));
 }
 
 }  // namespace

@@ -106,6 +106,12 @@ void CMainFrame::OpenPath(const std::string& path) {
     trackMap_.Invalidate();
     altitude_.Invalidate();
     const ImportReport report = importer.ImportDocument(path);
+    // The importer says nothing of a KMZ it could not read; the reason is told here.
+    const std::string unreadable = UnreadableArchiveText(report.failure, path);
+    if (!unreadable.empty()) {
+      app_.prompter().Ask(
+          {unreadable, kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
+    }
     if (report.Ok()) QApplication::beep();  // the short vibration of an import
     if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
     if (report.Ok()) PostListCommand(cmd::kRouteList);
