@@ -92,26 +92,47 @@ class StartupTiming : public QObject {
 };
 
 // SIGTERM (logout) and SIGINT (Ctrl-C) close the window as the Exit command
-// does; the handler only writes a byte, the GUI thread does the rest.
+// does; the handler only writes a byte, the GUI thread does the rest. The
+// handler is in place from the first moment of start-up: a signal that comes
+// before the window exists waits in the pipe until the event loop runs.
 void OnStopSignal(int) {
   const char byte = 1;
   (void)!write(signalPipe[1], &byte, 1);
 }
 
-void CloseOnStopSignals(QWidget& window) {
+void CatchStopSignals() {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-    char byte = 0;
-    while (read(signalPipe[0], &byte, 1) > 0) {
-    }
-    window.close();
-  });
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+}
+
+// Closes the window once no dialog is up: a question still open would
+// otherwise return into a program that has already closed its files.
+void CloseWhenNoDialogIsUp(QWidget& window) {
+  if (QWidget* dialog = QApplication::activeModalWidget()) {
+    if (auto* box = qobject_cast<QDialog*>(dialog)) {
+      box->reject();
+    } else {
+      dialog->close();
+    }
+    QTimer::singleShot(50, &window, [&window] { CloseWhenNoDialogIsUp(window); });
+    return;
+  }
+  window.close();
+}
+
+void CloseOnStopSignals(QWidget& window) {
+  if (signalPipe[0] < 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char byte = 0;
+    while (read(signalPipe[0], &byte, 1) > 0) {
+    }
+    CloseWhenNoDialogIsUp(window);
+  });
 }
 
 // Full screen where the screen is as small as a handheld's, else the size
@@ -160,6 +181,7 @@ int main(int argc, char** argv) {
   if (WantsOnlyText(argc, argv)) {
     application = std::make_unique<QCoreApplication>(argc, argv);
   } else {
+    CatchStopSignals();
     application = std::make_unique<QApplication>(argc, argv);
   }
   orv::ui::ClearUpperVectorState();

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -368,6 +369,21 @@ class ProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Err() const { return test::ReadWholeFile(folder_ / "err"); }
+  // Waits until the process has a handler for `signal` (its SigCgt mask).
+  bool WaitUntilCatching(int signal) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const fs::path status = "/proc/" + std::to_string(pid_) + "/status";
+    while (std::chrono::steady_clock::now() < end) {
+      std::ifstream in(status);
+      for (std::string line; std::getline(in, line);) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if ((mask >> (signal - 1)) & 1) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
 
   fs::path folder_;
   pid_t pid_ = -1;
@@ -476,6 +492,37 @@ TEST_F(ProgramTest, AKillAtAnyMomentOfAnAutosaveLeavesWholeFiles) {
       EXPECT_TRUE(isWhole(test::ReadWholeFile(file))) << file << " round " << round;
     }
   }
+}
+
+TEST_F(ProgramTest, AStopSignalAtAnyMomentOfStartUpEndsItCleanly) {
+  // A database to load and a track to open, each still busy for the early signals.
+  const fs::path database = folder_ / "Documents" / "NaviStor7.ovr";
+  std::ofstream(database, std::ios::binary) << WaypointLines(2000);
+  const std::string before = test::ReadWholeFile(database);
+  // Both cores busy, as on a loaded machine: start-up stretches and the
+  // signal meets it at every stage.
+  std::atomic<bool> busy{true};
+  std::thread load([&busy] {
+    volatile unsigned spin = 0;
+    while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
+  });
+  std::srand(static_cast<unsigned>(getpid()));
+  for (int round = 0; round < 30; ++round) {
+    Spawn(ORV_GUI_PATH, {std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea"});
+    // From the moment the program catches the signal (before that the
+    // process is still being loaded and has nothing to lose).
+    ASSERT_TRUE(WaitUntilCatching(SIGTERM)) << Err();
+    // Half the rounds within the first 100 ms, where the program is still
+    // being set up; the others spread over loading and the first activation.
+    const int delay = round % 2 == 0 ? std::rand() % 100 : std::rand() % 1500;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(60)), 0)
+        << "round " << round << " after " << delay << " ms: " << Err();
+    EXPECT_EQ(test::ReadWholeFile(database), before) << "round " << round;
+  }
+  busy = false;
+  load.join();
 }
 
 TEST_F(ProgramTest, TheScreenshotModeSavesThePicture) {
