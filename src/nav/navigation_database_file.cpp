@@ -12,8 +12,6 @@
 namespace orv {
 
 using navigation_database_file_internal::ErrorOf;
-using navigation_database_file_internal::FileDescriptor;
-using navigation_database_file_internal::FolderOf;
 using navigation_database_file_internal::InsertPath;
 using navigation_database_file_internal::ShowWarning;
 

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <dirent.h>
-#include <limits.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,8 +25,6 @@
 namespace orv {
 
 using navigation_database_file_internal::ErrorOf;
-using navigation_database_file_internal::FileDescriptor;
-using navigation_database_file_internal::FolderOf;
 using navigation_database_file_internal::InsertPath;
 using navigation_database_file_internal::ShowWarning;
 
@@ -84,21 +81,6 @@ std::optional<FileError> WriteTemporaryFile(const std::string& target, std::stri
   return error;
 }
 
-std::optional<FileError> ReadWholeFile(const std::string& path, std::string& out) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) return ErrorOf("CreateFile", path);
-  std::vector<char> block(kReadBlockSize);
-  for (;;) {
-    const ssize_t got = ::read(fd.Get(), block.data(), block.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return ErrorOf("ReadFile", path);
-    }
-    if (got == 0) return std::nullopt;
-    out.append(block.data(), static_cast<size_t>(got));
-  }
-}
-
 // Hands on a line with the CR LF its sentence needs: files edited or copied
 // with Unix tools end their lines in LF alone, or the last one in nothing.
 bool HandOn(std::string& line, const std::function<bool(std::string_view)>& onLine) {
@@ -151,16 +133,6 @@ std::optional<FileError> ReadLinesFrom(int fd, const std::string& path,
   return std::nullopt;
 }
 
-std::string KeptAsideName(const std::string& path, int number) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  const size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
-                          ? dot
-                          : path.size();
-  std::string name = path.substr(0, stem) + "-unread-lines";
-  if (number > 1) name += "-" + std::to_string(number);
-  return name + path.substr(stem);
-}
 }  // namespace
 
 void ReportUnreadLines(Prompter* prompter, size_t count, const std::string& path) {
@@ -171,34 +143,11 @@ void ReportUnreadLines(Prompter* prompter, size_t count, const std::string& path
 }
 
 std::optional<FileError> KeepUnreadDatabaseAside(const std::string& path, Prompter* prompter) {
-  constexpr int kNames = 1000;
   std::string kept;
-  bool done = false;
-  for (int number = 1; number <= kNames && !done; ++number) {
-    kept = KeptAsideName(path, number);
-    if (::link(path.c_str(), kept.c_str()) == 0) {
-      done = true;
-    } else if (errno == EEXIST) {
-      continue;
-    } else if (::access(kept.c_str(), F_OK) != 0) {
-      // No hard links here: a copy, created only where no file is.
-      std::string old;
-      if (auto error = ReadWholeFile(path, old)) return error;
-      FileDescriptor fd(::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-      if (!fd.IsOpen()) {
-        if (errno == EEXIST) continue;
-        return ErrorOf("CreateFile", kept);
-      }
-      std::optional<FileError> error = WriteAll(fd.Get(), old, kept);
-      if (!error && (::fsync(fd.Get()) != 0 || fd.Close() != 0)) error = ErrorOf("WriteFile", kept);
-      if (error) {
-        ::unlink(kept.c_str());
-        return error;
-      }
-      done = true;
-    }
+  if (const std::optional<FileFailure> failure =
+          KeepFileAside(ResolveLinks(path), path, "-unread-lines", kept)) {
+    return ErrorOf("CreateFile", failure->path, failure->error);
   }
-  if (!done) return ErrorOf("CreateFile", kept, EEXIST);
   ShowWarning(prompter, InsertPath(kKeptAsideText, kept));
   return std::nullopt;
 }
@@ -250,17 +199,10 @@ void ReportFileError(Prompter* prompter, const FileError& error) {
 }
 
 std::string ResolveLinks(std::string path) {
-  // As many hops as the kernel itself follows before it gives up.
-  constexpr int kMostHops = 40;
-  for (int hop = 0; hop < kMostHops; ++hop) {
-    char target[PATH_MAX];
-    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return path;
-    std::string next(target, static_cast<size_t>(length));
-    if (next.front() != '/') next = FolderOf(path) + "/" + next;
-    path = std::move(next);
-  }
-  return path;
+  LinkTarget target;
+  // A loop of links is left to the call that uses the path, which reports it.
+  if (FollowLinks(path, target)) return path;
+  return target.path;
 }
 
 bool IsTemporaryFileName(std::string_view name) {
@@ -335,7 +277,9 @@ std::optional<FileError> ReplaceFileContents(const std::string& linkOrPath,
     if (!linked) {
       // No hard links here (some shared or removable file systems): copy.
       std::string old;
-      error = ReadWholeFile(path, old);
+      if (const auto failure = ReadFileContents(path, old)) {
+        error = ErrorOf("ReadFile", failure->path, failure->error);
+      }
       if (!error) error = WriteTemporaryFile(backupPath, old, backupTemporary);
     }
     if (!error && ::rename(backupTemporary.c_str(), backupPath.c_str()) != 0) {

@@ -14,25 +14,6 @@ namespace {
 constexpr int kMostLinksFollowed = 40;
 constexpr int kMostKeptNames = 1000;
 
-// Closes a descriptor on every way out of a function.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  bool IsOpen() const { return fd_ >= 0; }
-  int Close() {
-    const int result = fd_ >= 0 ? ::close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
 FileFailure FailureOf(const std::string& path, int error = errno) {
   return FileFailure{error, path};
 }
@@ -68,7 +49,7 @@ std::optional<FileFailure> WriteNewFile(const std::string& path, std::string_vie
                                         bool& taken) {
   taken = false;
   // 0600: the settings may hold telephone numbers; a copy is for its owner.
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd.IsOpen()) {
     taken = errno == EEXIST;
     return FailureOf(path);
@@ -127,7 +108,7 @@ std::optional<FileFailure> MakeFolders(const std::string& folder) {
 }
 
 std::optional<FileFailure> SyncFolder(const std::string& folder) {
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.IsOpen()) return FailureOf(folder);
   // Some file systems cannot sync a folder; their renames are what they are.
   if (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS) return FailureOf(folder);
@@ -136,7 +117,7 @@ std::optional<FileFailure> SyncFolder(const std::string& folder) {
 
 std::optional<FileFailure> ReadFileContents(const std::string& path, std::string& out) {
   // Non-blocking: a named pipe put where a file belongs must not hang the reader.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.IsOpen()) return FailureOf(path);
   out.clear();
   std::vector<char> block(64 * 1024);
