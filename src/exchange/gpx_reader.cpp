@@ -1,6 +1,7 @@
 // The GPX reader's walk: the document parsed, its elements read into points,
 // waypoints and routes, and each problem placed on its line.
 #include "exchange/gpx_reader.h"
+#include "exchange/message_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace orv {
 
 using gpx_reader_internal::DecodeText;
 using gpx_reader_internal::IsXmlSpace;
-using gpx_reader_internal::Shown;
 using gpx_reader_internal::Trim;
 
 namespace {
@@ -68,33 +68,6 @@ std::u16string_view LocalName(std::u16string_view name) {
   const size_t colon = name.rfind(u':');
   return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
 }
-
-// Lines end with LF, CR LF or a lone CR. Asked in document order, it counts
-// each part of the text once.
-class LineCounter {
- public:
-  explicit LineCounter(std::u16string_view text) : text_(text) {}
-
-  int32_t LineAt(size_t offset) {
-    if (offset < pos_) {
-      pos_ = 0;
-      line_ = 1;
-    }
-    offset = std::min(offset, text_.size());
-    for (; pos_ < offset; ++pos_) {
-      const char16_t c = text_[pos_];
-      if (c == u'\n' || (c == u'\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] != u'\n'))) {
-        ++line_;
-      }
-    }
-    return line_;
-  }
-
- private:
-  std::u16string_view text_;
-  size_t pos_ = 0;
-  int32_t line_ = 1;
-};
 
 // Where a document that the XML engine refused goes wrong, for the line of
 // the message: the first end tag that closes no open element or another one,

@@ -18,10 +18,6 @@ inline std::u16string_view Trim(std::u16string_view text) {
   return text;
 }
 
-// A value for a message: cut, and without control characters that would
-// break the line it is shown on.
-std::string Shown(std::u16string_view text);
-
 // The five named entities and character references: other programs write
 // letters beyond ASCII as "&#233;". Anything else keeps its "&".
 std::u16string DecodeText(std::u16string_view text);

@@ -15,10 +15,6 @@
 namespace orv {
 namespace {
 
-// How much of a refused value a message quotes: a one-line file may hold
-// megabytes where a number was expected.
-constexpr size_t kQuotedUnits = 40;
-
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
@@ -58,17 +54,6 @@ void AppendCodePoint(std::u16string& out, uint32_t code) {
 }  // namespace
 
 namespace gpx_reader_internal {
-
-std::string Shown(std::u16string_view text) {
-  const bool cut = text.size() > kQuotedUnits;
-  std::string shown = Utf16ToUtf8(text.substr(0, kQuotedUnits));
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  if (cut) shown += "...";
-  return shown;
-}
 
 std::u16string DecodeText(std::u16string_view text) {
   std::u16string out;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "exchange/gpx_reader.h"
+#include "exchange/message_parts.h"
 #include "exchange/text_encoding.h"
 
 namespace orv {
@@ -105,20 +106,6 @@ NumberRead ReadDecimal(std::u16string_view field, double& value) {
   // Valid text whose value no double holds: far too large, or too small.
   if (result.ec != std::errc() || !std::isfinite(value)) return NumberRead::kOutOfRange;
   return NumberRead::kOk;
-}
-
-// A value for a message: cut, and without control characters that would
-// break the line it is shown on.
-std::string Shown(std::u16string_view text) {
-  constexpr size_t kQuotedUnits = 40;
-  const bool cut = text.size() > kQuotedUnits;
-  std::string shown = Utf16ToUtf8(text.substr(0, kQuotedUnits));
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) c = '?';
-  }
-  if (cut) shown += "...";
-  return shown;
 }
 
 struct Axis {

@@ -1,4 +1,5 @@
 #include "exchange/kml_reader.h"
+#include "exchange/message_parts.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,33 +13,6 @@ namespace orv {
 namespace {
 
 enum class PlacemarkScope { kPointsAndLines, kPointsOnly };
-
-// Lines end with LF, CR LF or a lone CR. Asked in document order, it counts
-// each part of the text once; asked for an earlier place, it starts over.
-class LineCounter {
- public:
-  explicit LineCounter(std::u16string_view text) : text_(text) {}
-
-  int32_t LineAt(size_t offset) {
-    if (offset < pos_) {
-      pos_ = 0;
-      line_ = 1;
-    }
-    offset = std::min(offset, text_.size());
-    for (; pos_ < offset; ++pos_) {
-      const char16_t c = text_[pos_];
-      if (c == u'\n' || (c == u'\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] != u'\n'))) {
-        ++line_;
-      }
-    }
-    return line_;
-  }
-
- private:
-  std::u16string_view text_;
-  size_t pos_ = 0;
-  int32_t line_ = 1;
-};
 
 class KmlWalker {
  public:
