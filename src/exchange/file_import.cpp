@@ -17,6 +17,7 @@
 #include "app/track_file_reader.h"
 #include "exchange/document_text_decoder.h"
 #include "exchange/gpx_import.h"
+#include "exchange/imported_waypoint_index.h"
 #include "exchange/kml_reader.h"
 #include "exchange/kmz_archive.h"
 #include "exchange/text_encoding.h"
@@ -126,7 +127,7 @@ std::string ImportWaypointPrefix(std::string_view fileName) {
 }
 
 std::string ImportWaypointName(std::string_view prefix, size_t index) {
-  if (index >= 10000) return RandomLetters(12);
+  if (index >= kNumberedImportNames) return RandomLetters(12);
   std::string name(prefix);
   name += '_';
   const std::string digits = std::to_string(index);
@@ -158,7 +159,13 @@ std::string UnreadableArchiveText(ImportReport::Failure failure, std::string_vie
   }
 }
 
+ImportReport FileImporter::Cancelled(ImportReport report) {
+  report.failure = ImportReport::Failure::kCancelled;
+  return report;
+}
+
 ImportReport FileImporter::ImportKml(const std::string& path) {
+  progress_.Restart();
   if (ImportFormatOfPath(path) == ImportFormat::kKmz) {
     KmzReadResult archive = ReadLastKmzEntry(path, maxArchiveEntryBytes_);
     if (!archive.entry) {
@@ -181,8 +188,10 @@ ImportReport FileImporter::ImportKml(const std::string& path) {
 }
 
 ImportReport FileImporter::ImportGpx(const std::string& path) {
+  progress_.Restart();
   GpxImport gpx(navigator_, &database_, prompter_);
   gpx.SetTrackFileReader(trackFileReader_);
+  gpx.SetProgress(&progress_);
   return gpx.Import(path);
 }
 
@@ -226,6 +235,7 @@ std::optional<DecodedDocument> ReadDocumentFile(const std::string& path,
 }
 
 ImportReport FileImporter::ImportKmlBytes(std::string_view bytes, const std::string& path) {
+  progress_.Restart();
   DecodedDocument decoded;
   try {
     decoded = DecodeDocumentBytes(bytes);
@@ -263,15 +273,27 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
   report.pointCandidates = content.points.size();
   report.linePoints = content.linePoints.size();
   report.skipped = content.problemCount;
+  // Read and checked, nothing applied yet: a cancel here changes nothing.
+  if (progress_.StopHere()) return Cancelled(std::move(report));
+  progress_.Begin(content.points.size() + content.linePoints.size());
   if (content.problemCount > 0) ShowSkipped(content.problems, content.problemCount, path);
   if (!content.points.empty()) CreateWaypoints(path, content.points, report);
-  if (!content.linePoints.empty()) LoadLine(path, content.linePoints, report);
-  if (!content.points.empty()) {
+  // A cancelled import leaves the Recorded track alone when it has not
+  // started on it, and stores no route: a route of part of the file would
+  // pass for the whole of it.
+  if (!content.linePoints.empty() && !progress_.StopHere()) {
+    LoadLine(path, content.linePoints, report);
+  }
+  if (!content.points.empty() && !progress_.StopHere()) {
     report.routeName = ImportRouteName(FileNameOfPath(path));
     Route route(report.routeName, report.waypoints);
     report.routeStored =
         database_.MergeRoute(std::move(route), path, MergeMode::kAsk) != MergeOutcome::kDropped;
   }
+  // The waypoints merged before the cancel stay: each merge is complete and
+  // may have replaced a stored record after the user's answer, which cannot
+  // be taken back; the user sees what got in and can import again.
+  if (progress_.Stopped()) return Cancelled(std::move(report));
   return report;
 }
 
@@ -299,24 +321,35 @@ void FileImporter::CreateWaypoints(const std::string& path,
                                    ImportReport& report) {
   const std::string prefix = ImportWaypointPrefix(FileNameOfPath(path));
   const double spacing = ImportWaypointSpacing(kindOfRouteGuidance_);
+  // Taken before this import merges anything, so that a point past the
+  // 10,000th never lands on a numbered waypoint of this very import.
+  std::optional<ImportedWaypointIndex> stored;
+  if (points.size() > kNumberedImportNames) stored.emplace(database_, path);
   const LatLong* previous = nullptr;
   for (size_t i = 0; i < points.size(); ++i) {
+    if (progress_.StopHere()) return;
+    progress_.Advance();
     const LatLong& position = points[i].position;
     if (previous != nullptr &&
         !(GeoDistance(previous->LatitudeDegrees(), previous->LongitudeDegrees(),
                       position.LatitudeDegrees(), position.LongitudeDegrees()) > spacing)) {
       continue;
     }
-    Waypoint waypoint(ImportWaypointName(prefix, i), position, points[i].name);
+    // Numbered names come back the same on every import; random ones would
+    // not, so the waypoint an earlier import stored for this point lends
+    // its name.
+    std::optional<std::string> name;
+    if (stored) name = stored->Take(position, points[i].name);
+    Waypoint waypoint(name ? *name : ImportWaypointName(prefix, i), position, points[i].name);
     if (database_.MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk) ==
         MergeOutcome::kDropped) {
       return;
     }
     // The merge made the stored record the last used one; it may carry
     // another name than the one asked for.
-    const std::optional<Waypoint> stored = database_.WaypointAt(database_.LastUsedWaypoint());
-    if (!stored) return;
-    report.waypoints.push_back(stored->Name());
+    const std::optional<Waypoint> merged = database_.WaypointAt(database_.LastUsedWaypoint());
+    if (!merged) return;
+    report.waypoints.push_back(merged->Name());
     previous = &position;
   }
 }
@@ -324,7 +357,7 @@ void FileImporter::CreateWaypoints(const std::string& path,
 void FileImporter::LoadLine(const std::string& path, const std::vector<KmlCoordinate>& points,
                             ImportReport& report) {
   ReplaceRecordedTrack(
-      {navigator_, trackFileReader_, prompter_, path}, points.size(),
+      {navigator_, trackFileReader_, prompter_, path, &progress_}, points.size(),
       [&points](size_t i) {
         return ImportedLinePoint(points[i].Position(),
                                  kImportedLineFirstSecond + static_cast<int64_t>(i));
@@ -334,6 +367,8 @@ void FileImporter::LoadLine(const std::string& path, const std::vector<KmlCoordi
 
 void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
                           const std::function<TrackPoint(size_t)>& make, ImportReport& report) {
+  ImportProgress* const progress = target.progress;
+  if (progress != nullptr && progress->StopHere()) return;
   if (target.reader != nullptr) target.reader->Close();
   Track& track = target.navigator.Recorded();
   track.Clear();
@@ -345,10 +380,12 @@ void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
     std::vector<TrackPoint> fixes;
     fixes.reserve(std::min(kBatch, count));
     for (size_t first = 0; first < count && error == 0; first += kBatch) {
+      if (progress != nullptr && progress->StopHere()) break;
       fixes.clear();
       const size_t last = std::min(count, first + kBatch);
       for (size_t i = first; i < last; ++i) fixes.push_back(make(i));
       track.AppendPoints(fixes, error);
+      if (progress != nullptr) progress->Advance(last - first);
     }
   } catch (const std::bad_alloc&) {
     error = 1;

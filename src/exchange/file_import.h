@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "exchange/import_progress.h"
 #include "exchange/text_encoding.h"
 #include "nmea/track_point.h"
 
@@ -44,6 +47,7 @@ double ImportWaypointSpacing(int kindOfRouteGuidance);
 std::string ImportRouteName(std::string_view fileName);
 std::string ImportWaypointPrefix(std::string_view fileName);
 // "<prefix>_0042" for index 42; 12 random letters from index 10000 on.
+inline constexpr size_t kNumberedImportNames = 10000;
 std::string ImportWaypointName(std::string_view prefix, size_t index);
 
 // The day the points of an imported line are dated: 2008-01-01 12:00:00,
@@ -59,18 +63,21 @@ struct ImportReport;
 
 // Where an imported track goes: the Recorded track of `navigator`, after
 // `reader` (when given) has stopped loading into it; the track is named
-// after the file at `path`.
+// after the file at `path`. `progress` (when given) counts the points and
+// may stop the load between batches.
 struct RecordedTrackTarget {
   Navigator& navigator;
   TrackFileReader* reader;
   Prompter& prompter;
   const std::string& path;
+  ImportProgress* progress;
 };
 
 // Replaces the Recorded track with `count` points made by make(0), make(1),
 // ... in that order, a batch at a time, and notes in `report` how many it
 // kept. When a point cannot be stored, "Out of memory" is shown and the
-// track keeps what it had stored by then.
+// track keeps what it had stored by then; so it does when the import is
+// cancelled.
 void ReplaceRecordedTrack(const RecordedTrackTarget& target, size_t count,
                           const std::function<TrackPoint(size_t)>& make, ImportReport& report);
 
@@ -85,6 +92,9 @@ struct ImportReport {
     kBinary,           // "Error converting file to string (may contain binary data)"
     kParse,            // "Xml parse failed or empty document"; for GPX the file, line and cause
     kNotGpx,           // the file, the line and the top element that is not gpx
+    // Cancelled by the caller; stopped between two records. What was merged
+    // before stays: no message.
+    kCancelled,
   };
   Failure failure = Failure::kNone;
   size_t pointCandidates = 0;
@@ -140,6 +150,14 @@ class FileImporter {
   void SetTrackFileReader(TrackFileReader* reader) { trackFileReader_ = reader; }
   void SetKindOfRouteGuidance(int kind) { kindOfRouteGuidance_ = kind; }
   void SetMaxArchiveEntryBytes(uint64_t bytes) { maxArchiveEntryBytes_ = bytes; }
+  // Told now and then how many records are applied of how many; called on
+  // the importing thread.
+  void SetProgressCallback(ImportProgress::Callback callback) {
+    progress_.SetCallback(std::move(callback));
+  }
+  // Checked between records: once set, the import stops at the next record
+  // and reports kCancelled. Not owned; may be set from any thread.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { progress_.SetCancelFlag(cancel); }
 
   // The document at `path`, KMZ when its extension says so.
   ImportReport ImportKml(const std::string& path);
@@ -157,6 +175,7 @@ class FileImporter {
                        ImportReport& report);
   void LoadLine(const std::string& path, const std::vector<struct KmlCoordinate>& points,
                 ImportReport& report);
+  ImportReport Cancelled(ImportReport report);
   void ShowSkipped(const std::vector<struct GpxProblem>& problems, size_t count,
                    const std::string& path);
   void Show(std::string_view text);
@@ -167,6 +186,7 @@ class FileImporter {
   TrackFileReader* trackFileReader_ = nullptr;
   int kindOfRouteGuidance_ = 2;
   uint64_t maxArchiveEntryBytes_;
+  ImportProgress progress_;
 };
 
 }  // namespace orv

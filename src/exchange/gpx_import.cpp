@@ -164,11 +164,18 @@ ImportReport GpxImport::ImportDecoded(DecodedDocument decoded, const std::string
   report.pointCandidates = content.waypoints.size();
   report.routeCandidates = content.routes.size();
   report.linePoints = content.trackPoints.size();
+  if (progress_->StopHere()) {
+    report.failure = ImportReport::Failure::kCancelled;
+    return report;
+  }
+  size_t points = content.waypoints.size();
+  for (const GpxRoute& route : content.routes) points += route.points.size();
+  progress_->Begin(content.trackPoints.size() + points);
   if (content.problemCount > 0) ShowProblems(content, path);
   if (!content.trackPoints.empty()) {
     GpxFixMaker maker(content.trackPoints);
     ReplaceRecordedTrack(
-        {navigator_, trackFileReader_, prompter_, path}, content.trackPoints.size(),
+        {navigator_, trackFileReader_, prompter_, path, progress_}, content.trackPoints.size(),
         [&maker](size_t i) { return maker.Make(i); }, report);
     // The track keeps the name its file gives it, so that it is written back
     // under that name; the file it came from stays its path.
@@ -176,12 +183,17 @@ ImportReport GpxImport::ImportDecoded(DecodedDocument decoded, const std::string
       navigator_.Recorded().SetName(content.trackName);
     }
   }
-  if (database_ != nullptr) {
+  if (database_ != nullptr && !progress_->StopHere()) {
     waypointPrefix_ = ImportWaypointPrefix(FileNameOfPath(path));
     generatedNames_ = 0;
+    // Taken before anything is merged, as a KML import does.
+    storedNames_.reset();
+    if (points > kNumberedImportNames) storedNames_.emplace(*database_, path);
     StoreWaypoints(content, path, report);
     StoreRoutes(content, path, report);
   }
+  // What was merged before the cancel stays, as a KML import keeps it.
+  if (progress_->Stopped()) report.failure = ImportReport::Failure::kCancelled;
   return report;
 }
 
@@ -203,9 +215,17 @@ void GpxImport::ShowProblems(const GpxContent& content, const std::string& path)
 
 std::optional<std::string> GpxImport::StoreWaypoint(const GpxWaypoint& point, std::string name,
                                                     const std::string& path) {
-  if (name.empty()) name = ImportWaypointName(waypointPrefix_, generatedNames_++);
   LatLong position;
   position.SetDegrees(point.latitude, point.longitude);
+  if (name.empty()) {
+    // A random name would differ on every import of the file.
+    std::optional<std::string> stored;
+    if (generatedNames_ >= kNumberedImportNames && storedNames_) {
+      stored = storedNames_->Take(position, point.description);
+    }
+    name = stored ? std::move(*stored) : ImportWaypointName(waypointPrefix_, generatedNames_);
+    ++generatedNames_;
+  }
   Waypoint waypoint(name, position, point.description);
   if (database_->MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk) ==
       MergeOutcome::kDropped) {
@@ -221,6 +241,8 @@ std::optional<std::string> GpxImport::StoreWaypoint(const GpxWaypoint& point, st
 void GpxImport::StoreWaypoints(const GpxContent& content, const std::string& path,
                                ImportReport& report) {
   for (const GpxWaypoint& point : content.waypoints) {
+    if (progress_->StopHere()) return;
+    progress_->Advance();
     if (std::optional<std::string> stored =
             StoreWaypoint(point, FitImportedName(point.name), path)) {
       report.waypoints.push_back(std::move(*stored));
@@ -235,6 +257,9 @@ void GpxImport::StoreRoutes(const GpxContent& content, const std::string& path,
   for (const GpxRoute& route : content.routes) {
     std::vector<std::string> names;
     for (const GpxWaypoint& point : route.points) {
+      // A route cut short is not stored: it would pass for the file's.
+      if (progress_->StopHere()) return;
+      progress_->Advance();
       std::string name = FitImportedName(point.name);
       // A route point names a waypoint: a stored one of that name is the one meant.
       if (!name.empty() && database_->FindWaypoint(name) >= 0) {

@@ -8,6 +8,8 @@
 
 #include "exchange/file_import.h"
 #include "exchange/gpx_reader.h"
+#include "exchange/import_progress.h"
+#include "exchange/imported_waypoint_index.h"
 #include "exchange/text_encoding.h"
 #include "platform/prompter.h"
 
@@ -67,8 +69,13 @@ class GpxFixMaker {
 // elements become waypoints and rte elements routes of the navigation
 // database, merged with its questions (MergeMode::kAsk); a route point whose
 // name no stored waypoint has becomes a waypoint first. Unnamed points are
-// named as KML points are, unnamed routes after the file. Messages go
-// through the prompter with the caption "Irreparable Error".
+// named as KML points are (past the 10,000th the name of the waypoint an
+// earlier import of the file stored at that position with that
+// description, if any), unnamed routes after the file. Messages go through
+// the prompter with the caption "Irreparable Error".
+//
+// A cancelled import (ImportProgress) stops between two records with
+// kCancelled: what was applied before stays, a route cut short is not stored.
 class GpxImport {
  public:
   // Without a database only the track is applied; waypoints and routes are
@@ -77,6 +84,8 @@ class GpxImport {
 
   // Stopped before the Recorded track is replaced, when given.
   void SetTrackFileReader(TrackFileReader* reader) { trackFileReader_ = reader; }
+  // Counts the records applied and is asked whether to stop; not owned.
+  void SetProgress(ImportProgress* progress) { progress_ = progress; }
 
   ImportReport Import(const std::string& path);
   // The same from bytes already read; `path` names the file in messages and
@@ -98,9 +107,14 @@ class GpxImport {
   NavigationDatabase* database_;
   Prompter& prompter_;
   TrackFileReader* trackFileReader_ = nullptr;
+  ImportProgress ownProgress_;  // neither told nor cancelled
+  ImportProgress* progress_ = &ownProgress_;
   // Names given to unnamed points so far, and the prefix they take.
   size_t generatedNames_ = 0;
   std::string waypointPrefix_;
+  // Stored waypoints that lend their names to unnamed points past the
+  // 10,000th; only made for a file with that many points.
+  std::optional<ImportedWaypointIndex> storedNames_;
 };
 
 }  // namespace orv

@@ -295,7 +295,10 @@ int main(int argc, char** argv) {
     const qint64 waitMs = static_cast<qint64>(parser.value(wait).toDouble() * 1000.0);
     auto* poll = new QTimer(&frame);
     QObject::connect(poll, &QTimer::timeout, &frame, [&, out, poll, waited, waitMs] {
-      if (app.trackReader().IsBusy() || app.databaseFile().IsLoading()) return;
+      if (app.trackReader().IsBusy() || app.databaseFile().IsLoading() ||
+          app.documentImport().IsBusy()) {
+        return;
+      }
       if (waited.elapsed() < waitMs) return;
       poll->stop();
       frame.Refresh();

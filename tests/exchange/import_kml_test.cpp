@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 
 #include "app/navigator.h"
 #include "exchange/file_import.h"
+#include "exchange/imported_waypoint_index.h"
 #include "exchange/kml_coordinates.h"
 #include "exchange/kml_track_save.h"
 #include "exchange/kmz_archive.h"
@@ -569,6 +572,181 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"plain kml", false, TrackSaveFormat::kKml},
                       RoundTripCase{"coloured kml", true, TrackSaveFormat::kKml},
                       RoundTripCase{"coloured kmz", true, TrackSaveFormat::kKmz}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// `points` placemarks about 130 m apart, with digits beyond what the
+// database file keeps, then a line of `linePoints` tuples when given.
+std::string ManyPlacemarks(size_t points, size_t linePoints = 0) {
+  std::string document = "<kml><Document>";
+  for (size_t i = 0; i < points; ++i) {
+    const double d = static_cast<double>(i);
+    document +=
+        Placemark("Spot " + std::to_string(i % 7000), 11.0 + d * 0.0000731, 40.0 + d * 0.00117357);
+  }
+  if (linePoints > 0) {
+    document += "<Placemark><LineString><coordinates>";
+    for (size_t i = 0; i < linePoints; ++i) {
+      document += Number(1.0 + 0.0001 * static_cast<double>(i)) + ",2,0 ";
+    }
+    document += "</coordinates></LineString></Placemark>";
+  }
+  return document + "</Document></kml>";
+}
+
+// The same file again: every placemark finds the waypoint it made, the
+// numbered ones and those named with random letters past the 10,000th alike.
+TEST(KmlImport, ImportingTheSameFileAgainAddsNoWaypoint) {
+  constexpr size_t kPoints = kNumberedImportNames + 50;
+  ImportFixture f;
+  const std::string path = f.folder.File("many.kml");
+  WriteBytes(path, ManyPlacemarks(kPoints));
+
+  const ImportReport first = f.importer.ImportKml(path);
+  ASSERT_TRUE(first.Ok());
+  ASSERT_EQ(first.waypoints.size(), kPoints);
+  const ImportReport second = f.importer.ImportKml(path);
+  ASSERT_TRUE(second.Ok());
+  EXPECT_EQ(f.database.WaypointCount(), static_cast<int>(kPoints));
+  EXPECT_EQ(f.database.RouteCount(), 1);
+  EXPECT_EQ(second.waypoints, first.waypoints);
+  EXPECT_TRUE(f.Messages().empty());
+}
+
+// Which stored waypoint a point past the 10,000th may take the name of. A
+// record read back from the database file has lost its origin and the
+// digits the file does not keep, and is still the one the file made.
+TEST(ImportedWaypointIndex, FindsTheWaypointOfTheSameFileByPositionAndDescription) {
+  const std::string file = "/maps/many.kml";
+  const std::string databaseFile = "/home/u/NaviStor7.ovr";
+  LatLong exact;
+  exact.SetDegrees(48.123456789, 11.987654321);
+  LatLong written;  // as the database file keeps it: ddmm.mmmm
+  written.SetLatitude(4807.4074, NorthSouth::kNorth);
+  written.SetLongitude(1159.2593, EastWest::kEast);
+  LatLong nextDigit;
+  nextDigit.SetLatitude(4807.4075, NorthSouth::kNorth);
+  nextDigit.SetLongitude(1159.2593, EastWest::kEast);
+  struct Case {
+    const char* legend;
+    std::string source;
+    LatLong position;
+    std::string description;
+    bool found;
+  };
+  const Case cases[] = {
+      {"this file", file, exact, "Spot 1", true},
+      {"read back from the database file", databaseFile, written, "Spot 1", true},
+      {"a description cut as it is kept", file, exact, std::string(60, 'x'), true},
+      {"another file", "/maps/other.kml", exact, "Spot 1", false},
+      {"made in the lists", std::string(Waypoint::kSelfCreatedPlace), exact, "Spot 1", false},
+      {"another description", file, exact, "Spot 2", false},
+      {"a position apart in the last digit", databaseFile, nextDigit, "Spot 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    NavigationDatabase database;
+    database.SetDatabasePath(databaseFile);
+    ASSERT_NE(database.MergeWaypoint(Waypoint("Stored", c.position, c.description), c.source,
+                                     MergeMode::kSilent),
+              MergeOutcome::kDropped);
+    const std::string asked = c.description.size() > 50 ? c.description : "Spot 1";
+    ImportedWaypointIndex index(database, file);
+    EXPECT_EQ(index.Take(exact, asked),
+              c.found ? std::optional<std::string>("Stored") : std::nullopt);
+  }
+
+  // A file holding one point twice keeps both waypoints: each is given out once.
+  NavigationDatabase database;
+  ASSERT_EQ(database.MergeWaypoint(Waypoint("A", exact, "Spot 1"), file, MergeMode::kSilent),
+            MergeOutcome::kAppended);
+  ASSERT_EQ(database.MergeWaypoint(Waypoint("B", exact, "Spot 1"), file, MergeMode::kSilent),
+            MergeOutcome::kAppended);
+  ImportedWaypointIndex index(database, file);
+  std::vector<std::string> taken;
+  for (int i = 0; i < 3; ++i) {
+    if (std::optional<std::string> name = index.Take(exact, "Spot 1")) taken.push_back(*name);
+  }
+  std::sort(taken.begin(), taken.end());
+  EXPECT_EQ(taken, (std::vector<std::string>{"A", "B"}));
+}
+
+struct CancelCase {
+  const char* legend;
+  std::string name;
+  std::string document;
+  size_t cancelAt;         // records applied when the flag is set; 0: before the import
+  size_t waypointsBefore;  // fewer than this many stay
+  size_t waypointsAtLeast;
+  bool trackReplaced;
+};
+
+class ImportCancel : public ::testing::TestWithParam<CancelCase> {};
+
+// Cancelled from the progress callback, as a window's Cancel sets the flag
+// from another thread: the import stops at a record, says so, keeps what it
+// merged, stores no route and leaves the track alone until it gets to it.
+TEST_P(ImportCancel, StopsEarlyAndSaysSo) {
+  const CancelCase& c = GetParam();
+  ImportFixture f;
+  FeedFixes(f.navigator.Recorded(), {{48.0, 11.0}, {48.001, 11.0}});
+  const int32_t trackBefore = f.navigator.Recorded().PointCount();
+  ASSERT_GT(trackBefore, 0);
+  const std::string path = f.folder.File(c.name);
+  WriteBytes(path, c.document);
+  std::atomic<bool> cancel{c.cancelAt == 0};
+  size_t lastDone = 0;
+  size_t total = 0;
+  f.importer.SetCancelFlag(&cancel);
+  f.importer.SetProgressCallback([&](size_t done, size_t of) {
+    lastDone = done;
+    total = of;
+    if (c.cancelAt > 0 && done >= c.cancelAt) cancel = true;
+  });
+
+  const ImportReport report = f.importer.ImportDocument(path);
+  EXPECT_EQ(report.failure, ImportReport::Failure::kCancelled);
+  EXPECT_FALSE(report.Ok());
+  EXPECT_LT(report.waypoints.size(), c.waypointsBefore);
+  EXPECT_GE(report.waypoints.size(), c.waypointsAtLeast);
+  EXPECT_EQ(f.database.WaypointCount(), static_cast<int>(report.waypoints.size()));
+  EXPECT_EQ(f.database.RouteCount(), 0);
+  EXPECT_FALSE(report.routeStored);
+  const Track& track = f.navigator.Recorded();
+  if (c.trackReplaced) {
+    EXPECT_EQ(track.FilePath(), path);
+    EXPECT_GT(track.PointCount(), 0);
+    EXPECT_LT(static_cast<size_t>(track.PointCount()), report.linePoints);
+  } else {
+    EXPECT_EQ(track.PointCount(), trackBefore);
+  }
+  if (c.cancelAt > 0) {
+    EXPECT_LT(lastDone, total);
+  }
+  EXPECT_TRUE(f.Messages().empty());
+}
+
+std::string ManyGpxPoints(size_t waypoints, size_t trackPoints) {
+  std::string document = "<gpx version=\"1.1\"><trk><trkseg>";
+  for (size_t i = 0; i < trackPoints; ++i) {
+    document += "<trkpt lat=\"2\" lon=\"" + Number(1.0 + 0.0001 * static_cast<double>(i)) + "\"/>";
+  }
+  document += "</trkseg></trk>";
+  for (size_t i = 0; i < waypoints; ++i) {
+    document += "<wpt lat=\"" + Number(40.0 + 0.001 * static_cast<double>(i)) +
+                "\" lon=\"11\"><name>W" + std::to_string(i) + "</name></wpt>";
+  }
+  return document + "</gpx>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportCancel,
+    ::testing::Values(
+        CancelCase{"before anything", "a.kml", ManyPlacemarks(10, 10), 0, 1, 0, false},
+        CancelCase{"among the waypoints", "b.kml", ManyPlacemarks(2000, 2000), 600, 1000, 500,
+                   false},
+        CancelCase{"in the line", "c.kml", ManyPlacemarks(1000, 4000), 2500, 1001, 1000, true},
+        CancelCase{"gpx waypoints", "d.gpx", ManyGpxPoints(2000, 0), 600, 1000, 500, false},
+        CancelCase{"gpx track", "e.gpx", ManyGpxPoints(1000, 4000), 2000, 1, 0, true}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -52,6 +52,8 @@ void Application::ApplyVirtualPort(ServiceRegistry& services) {
 void Application::Close() {
   if (closed_) return;
   closed_ = true;
+  // Before the save, so that what it merged is written.
+  documentImport_.Close();
   trackReader_.Close();
   databaseFile_.SaveAtExit();
   navigator_.ClearTracks();

@@ -11,6 +11,7 @@
 #include "nav/navigation_database.h"
 #include "nav/navigation_database_file.h"
 #include "nav/route_guidance.h"
+#include "ui/frame/document_import.h"
 
 namespace orv {
 class Prompter;
@@ -27,8 +28,8 @@ inline constexpr std::string_view kDocumentsFolderFailedText =
 
 // The application object: everything that lives as long as the process and
 // is no widget. The Navigator with its tracks, the navigation database and
-// its file, the track-file reader, the settings and the virtual port
-// registration. The main window turns commands into calls on these.
+// its file, the track-file reader, the document import, the settings and the
+// virtual port registration. The main window turns commands into calls on these.
 class Application {
  public:
   Application(Prompter& prompter, SettingsStore& settings);
@@ -41,6 +42,7 @@ class Application {
   NavigationDatabase& database() { return database_; }
   NavigationDatabaseFile& databaseFile() { return databaseFile_; }
   TrackFileReader& trackReader() { return trackReader_; }
+  DocumentImport& documentImport() { return documentImport_; }
   SettingsModel& settings() { return settings_; }
   SettingsStore& settingsStore() { return store_; }
   RouteGuidance& guidance() { return guidance_; }
@@ -56,8 +58,11 @@ class Application {
   // The registration made by ApplyVirtualPort; null before it.
   VirtualPortRegistration* virtualPort() { return virtualPort_.get(); }
 
-  // Closing: the track reader stopped, the database loader stopped and the
-  // database saved when it changed, the tracks cleared.
+  // Closing: a document import cancelled and waited for, the track reader
+  // stopped, the database loader stopped and the database saved when it
+  // changed, the tracks cleared. The window waits for a running import
+  // before it gets here: an import waiting for an answer on the GUI thread
+  // would never end.
   void Close();
 
  private:
@@ -69,6 +74,7 @@ class Application {
   NavigationDatabaseSink sink_{database_};
   NavigationDatabaseFile databaseFile_;
   TrackFileReader trackReader_;
+  DocumentImport documentImport_{navigator_, database_, prompter_, trackReader_};
   RouteGuidance guidance_;
   std::unique_ptr<VirtualPortRegistration> virtualPort_;
   bool closed_ = false;

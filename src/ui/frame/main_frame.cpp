@@ -36,6 +36,7 @@ constexpr int kRedrawPeriodMs = 1000;      // timer 18
 constexpr int kKeepAwakePeriodMs = 30000;  // timers 5 and 6
 constexpr int kAutosavePeriodMs = 500;
 constexpr int kRecordTimerId = 6;
+constexpr int kImportProgressPeriodMs = 100;
 constexpr double kRotationStep = 20.0;
 
 // Screens this small run the program full screen, as on the handheld.
@@ -113,11 +114,21 @@ CMainFrame::CMainFrame(Application& app, int scale)
     QMetaObject::invokeMethod(
         this, [this] { OnTrackLoadFinished(); }, Qt::QueuedConnection);
   });
+  importProgressTimer_.setInterval(kImportProgressPeriodMs);
+  connect(&importProgressTimer_, &QTimer::timeout, this, &CMainFrame::UpdateImportProgress);
+  app_.documentImport().SetFinishedHandler([this](const ImportReport&) {
+    QMetaObject::invokeMethod(
+        this, [this] { OnDocumentImportFinished(); }, Qt::QueuedConnection);
+  });
   SyncMenuChecks();
 }
 
 CMainFrame::~CMainFrame() {
   if (night_) QApplication::setPalette(dayWidgetPalette_);
+  // A closed window has already waited for its import; this is for a window
+  // destroyed without closing.
+  app_.documentImport().Close();
+  app_.documentImport().SetFinishedHandler({});
   app_.trackReader().Close();
   app_.trackReader().SetFinishedHandler({});
 }
@@ -484,6 +495,15 @@ void CMainFrame::StoreWindowSize() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (importing_) {
+    // The import may be waiting for an answer on this thread: waiting for it
+    // here could last for ever. It is told to stop at its next record, and
+    // the window closes once its end has come back here.
+    app_.documentImport().Cancel();
+    closeAfterImport_ = true;
+    event->ignore();
+    return;
+  }
   autosaveTimer_.stop();
   redrawTimer_.stop();
   loadTimer_.stop();

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "ui/views/track_map_view.h"
 
 class QAction;
+class QProgressDialog;
 
 namespace orv {
 class SmsSender;
@@ -59,8 +61,12 @@ class CMainFrame : public QMainWindow {
   void ApplyStartupSettings();
 
   // "&Open..." without its dialog: a track file is loaded into Recorded on
-  // the reader thread, a KML or KMZ document imported.
+  // the reader thread, a KML, KMZ or GPX document imported on the import
+  // thread behind a progress dialog with Cancel. Refused with a beep while
+  // an import runs.
   void OpenPath(const std::string& path);
+  // From OpenPath of a document until the window has handled its end.
+  bool ImportInProgress() const { return importing_; }
 
   // The whole screen as it is drawn now, at the window's size or `size`.
   QImage Screenshot(const QSize& size = QSize());
@@ -142,6 +148,10 @@ class CMainFrame : public QMainWindow {
   void SyncMenuChecks();
   void UpdateGuidance();
   void OnTrackLoadFinished();
+  void ShowImportProgress(const std::string& path);
+  void UpdateImportProgress();
+  // On the GUI thread: what follows an import (its messages, the view, the list).
+  void OnDocumentImportFinished();
   // Opens a list window after a load, as its menu item would.
   void PostListCommand(int id);
   void StoreWindowSize();
@@ -193,7 +203,11 @@ class CMainFrame : public QMainWindow {
   LiveState live_;
   std::vector<std::function<void()>> menuSyncs_;
   std::vector<std::function<void()>> closeHooks_;
-  QTimer recordTimer_;                       // timer 6: keep awake while recording
+  QTimer recordTimer_;          // timer 6: keep awake while recording
+  QTimer importProgressTimer_;  // reads the import's progress into its dialog
+  QPointer<QProgressDialog> importProgress_;
+  bool importing_ = false;
+  bool closeAfterImport_ = false;            // the window was closed during an import
   QPalette dayWidgetPalette_;                // the desktop's, taken when the window is made
   std::unique_ptr<SmsSender> ownSmsSender_;  // ModemManager on the system bus
   SmsSender* smsSender_;

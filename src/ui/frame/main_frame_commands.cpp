@@ -10,9 +10,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/option_values.h"
 #include "exchange/file_import.h"
@@ -24,6 +26,7 @@
 #include "ui/dialogs/rescue/rescue_dlg.h"
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
+#include "ui/frame/document_import.h"
 #include "ui/frame/main_frame_internal.h"
 #include "ui/qt_platform/keep_awake.h"
 #include "ui/views/drive_canvas.h"
@@ -73,6 +76,12 @@ int ViewCommandOf(int kindOfView, int kindOfEngine) {
   return recorded ? cmd::kRecordedAltitude : cmd::kRecordingAltitude;
 }
 
+// The import's progress dialog shows only for an import that lasts longer.
+constexpr int kImportProgressDelayMs = 500;
+// The dialog's bar runs in steps of a thousandth: a count of records may
+// exceed what the bar holds.
+constexpr int kImportProgressSteps = 1000;
+
 DistanceUnits UnitsOf(int value) {
   return value >= 1 && value <= 3 ? static_cast<DistanceUnits>(value) : kDefaultDistanceUnits;
 }
@@ -92,6 +101,12 @@ void CMainFrame::OpenFileCommand() {
 }
 
 void CMainFrame::OpenPath(const std::string& path) {
+  // Both would write the Recorded track; the user waits for the import or
+  // cancels it.
+  if (importing_) {
+    QApplication::beep();
+    return;
+  }
   if (ImportFormatOfPath(path) == ImportFormat::kTrackFile) {
     trackMap_.Invalidate();
     altitude_.Invalidate();
@@ -100,22 +115,88 @@ void CMainFrame::OpenPath(const std::string& path) {
     keepAwake_->Hold(kLoadTimerId);
     SelectView(cmd::kRecordedTrack);
   } else {
-    FileImporter importer(app_.navigator(), app_.database(), app_.prompter());
-    importer.SetTrackFileReader(&app_.trackReader());
-    importer.SetKindOfRouteGuidance(static_cast<int>(app_.guidance().Settings().kind));
     trackMap_.Invalidate();
     altitude_.Invalidate();
-    const ImportReport report = importer.ImportDocument(path);
-    // The importer says nothing of a KMZ it could not read; the reason is told here.
-    const std::string unreadable = UnreadableArchiveText(report.failure, path);
-    if (!unreadable.empty()) {
-      app_.prompter().Ask(
-          {unreadable, kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
+    // Off this thread: a large document would keep the window from painting.
+    if (!app_.documentImport().Start(path, static_cast<int>(app_.guidance().Settings().kind))) {
+      QApplication::beep();
+      return;
     }
-    if (report.Ok()) QApplication::beep();  // the short vibration of an import
-    if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
-    if (report.Ok()) PostListCommand(cmd::kRouteList);
+    importing_ = true;
+    ShowImportProgress(path);
   }
+  UpdateCaption();
+  SyncMenuChecks();
+  canvas_->update();
+}
+
+void CMainFrame::ShowImportProgress(const std::string& path) {
+  auto* dialog = new QProgressDialog(
+      QStringLiteral("Importing %1").arg(QString::fromStdString(std::string(FileNameOfPath(path)))),
+      QStringLiteral("Cancel"), 0, 0, this);
+  dialog->setObjectName(QStringLiteral("importProgress"));
+  dialog->setWindowTitle(QString::fromUtf8(kProgramTitle));
+  // The menus wait, the window paints on.
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->setAutoReset(false);
+  dialog->setAutoClose(false);
+  dialog->setMinimumDuration(kImportProgressDelayMs);
+  connect(dialog, &QProgressDialog::canceled, this, [this] { app_.documentImport().Cancel(); });
+  // Starts the delay after which the dialog shows itself; a busy bar until
+  // the document is read.
+  dialog->setValue(0);
+  importProgress_ = dialog;
+  importProgressTimer_.start();
+}
+
+void CMainFrame::UpdateImportProgress() {
+  if (importProgress_ == nullptr || importProgress_->wasCanceled()) return;
+  const DocumentImport::Progress progress = app_.documentImport().CurrentProgress();
+  if (progress.total == 0) return;
+  if (importProgress_->maximum() != kImportProgressSteps) {
+    importProgress_->setRange(0, kImportProgressSteps);
+  }
+  const auto step = static_cast<int>(std::min(progress.done, progress.total) *
+                                     static_cast<double>(kImportProgressSteps) /
+                                     static_cast<double>(progress.total));
+  // A modal progress dialog runs the events on each new value: the import's
+  // end may be handled in there, which is why it only hides the dialog.
+  importProgress_->setValue(step);
+  canvas_->update();  // the track grows while a line comes in
+}
+
+void CMainFrame::OnDocumentImportFinished() {
+  importProgressTimer_.stop();
+  if (importProgress_ != nullptr) {
+    importProgress_->hide();
+    // Not deleted here: this may run inside its setValue.
+    importProgress_->deleteLater();
+    importProgress_ = nullptr;
+  }
+  DocumentImport& import = app_.documentImport();
+  import.Wait();
+  importing_ = false;
+  trackMap_.Invalidate();
+  altitude_.Invalidate();
+  if (closeAfterImport_) {
+    // Closed meanwhile: nothing more to tell.
+    closeAfterImport_ = false;
+    close();
+    return;
+  }
+  const ImportReport report = import.LastReport();
+  const std::string& path = import.Path();
+  // The importer says nothing of a KMZ it could not read; the reason is told here.
+  const std::string unreadable = UnreadableArchiveText(report.failure, path);
+  if (!unreadable.empty()) {
+    app_.prompter().Ask(
+        {unreadable, kIrreparableErrorCaption, PromptIcon::kStop, PromptButtons::kOk, 0});
+  }
+  // A cancelled import is no success: no beep, no list, but a track it
+  // began is shown.
+  if (report.Ok()) QApplication::beep();  // the short vibration of an import
+  if (report.trackPoints > 0) SelectView(cmd::kRecordedTrack);
+  if (report.Ok()) PostListCommand(cmd::kRouteList);
   UpdateCaption();
   SyncMenuChecks();
   canvas_->update();
