@@ -133,7 +133,7 @@ void BM_TakeChangesOfOthers(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_TakeChangesOfOthers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TakeChangesOfOthers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 void BM_SaveAfterAnotherWriter(benchmark::State& state) {
   DatabaseFolder folder;
@@ -153,9 +153,13 @@ void BM_SaveAfterAnotherWriter(benchmark::State& state) {
       break;
     }
   }
-  if (database.FindWaypoint("THEIRS1") < 0) state.SkipWithError("their waypoint was lost");
+  // Each round's writer drops the waypoint of the round before, as a deletion.
+  if (database.FindWaypoint("THEIRS" + std::to_string(round)) < 0 ||
+      database.FindWaypoint("THEIRS" + std::to_string(round - 1)) >= 0) {
+    state.SkipWithError("their changes were not taken");
+  }
 }
-BENCHMARK(BM_SaveAfterAnotherWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveAfterAnotherWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // What an autosave costs the thread that starts it (the GUI thread): the
 // save itself runs on its worker.
@@ -177,7 +181,11 @@ void BM_AutosaveStartOnTheCallingThread(benchmark::State& state) {
   }
   file.WaitForSave();
 }
-BENCHMARK(BM_AutosaveStartOnTheCallingThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each iteration waits for the save before it, untimed: a fixed count keeps the run short.
+BENCHMARK(BM_AutosaveStartOnTheCallingThread)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(100);
 
 void BM_FindWaypointByName(benchmark::State& state) {
   orv::NavigationDatabase database;

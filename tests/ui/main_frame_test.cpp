@@ -507,7 +507,7 @@ TEST_F(ProgramTest, AStopSignalAtAnyMomentOfStartUpEndsItCleanly) {
     while (busy.load(std::memory_order_relaxed)) spin = spin + 1;
   });
   std::srand(static_cast<unsigned>(getpid()));
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 100; ++round) {
     Spawn(ORV_GUI_PATH, {std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea"});
     // From the moment the program catches the signal (before that the
     // process is still being loaded and has nothing to lose).
