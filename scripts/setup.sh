@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-base-dev-tools libminizip-dev zlib1g-dev libbluetooth-dev
+  qt6-base-dev qt6-base-dev-tools libminizip-dev zlib1g-dev libsqlite3-dev libbluetooth-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
   python3
   # peers the tests and benchmarks run against; not linked into the program
