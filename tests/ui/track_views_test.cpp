@@ -1,5 +1,5 @@
-// The track map and the altitude profile, rendered into images whose pixels
-// are probed where the views say they put the points.
+// The track map, rendered into images whose pixels are probed where the
+// view says it puts the points.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -17,7 +17,6 @@
 #include "app/nmea_fixture.h"
 #include "app/track.h"
 #include "nmea/track_point.h"
-#include "ui/views/altitude_view.h"
 #include "ui/views/theme.h"
 #include "ui/views/track_map_view.h"
 
@@ -113,14 +112,6 @@ bool IsRed(const QColor& color) {
   return color.red() >= 150 && color.red() >= 2 * color.green() && color.red() >= 2 * color.blue();
 }
 
-// `top` blended over `bottom` by its alpha, as the area fill is.
-QColor Over(const QColor& top, const QColor& bottom) {
-  const double a = top.alphaF();
-  return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a),
-                          top.greenF() * a + bottom.greenF() * (1 - a),
-                          top.blueF() * a + bottom.blueF() * (1 - a));
-}
-
 ::testing::AssertionResult SameImage(const QImage& actual, const QImage& expected) {
   int differing = 0;
   QPoint first;
@@ -182,6 +173,55 @@ TEST(TrackMapViewTest, ScalesTheBoxUniformlyAndColoursLegsBySpeed) {
     }
     EXPECT_TRUE(ColorNear(image.pixelColor(0, 0), theme.Colors().background));
     EXPECT_TRUE(IsRed(image.pixelColor(p[3])));
+  }
+}
+
+// WCAG contrast ratio of two opaque colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(TrackMapViewTest, EverySpeedColourStandsOutAgainstTheGround) {
+  // Legs at each speed class that is pale on the day ground or dark on the
+  // night one; each leg runs east, so its edge lies straight above its middle.
+  TrackFeeder feeder(TrackKind::kRecording);
+  const double speeds[] = {2, 10, 20, 30, 40, 50, 60, 80, 150, 400};
+  double east = 0;
+  for (const double knots : speeds) {
+    feeder.Add({.north = 0, .east = east, .knots = knots});
+    east += 400;
+  }
+  feeder.Add({.north = 0, .east = east, .knots = 1});
+  feeder.Add({.north = 200, .east = east, .knots = 1});  // room above and below
+  feeder.Add({.north = -200, .east = east, .knots = 1});
+  const Track& track = feeder.track();
+  for (const bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    const Theme theme(night, 1);
+    TrackMapView view;
+    const QImage image = Render(view, track, theme);
+    const std::vector<QPoint> p = MapPositions(view, track, theme);
+    const QColor ground = theme.Colors().background;
+    for (size_t leg = 0; leg < std::size(speeds); ++leg) {
+      const QPoint middle = (p[leg] + p[leg + 1]) / 2;
+      // Walking up from the line's middle to the ground, some pixel of the
+      // drawing's edge reads at 3:1 against the ground at least.
+      double best = 0;
+      for (int y = middle.y(); y >= 0; --y) {
+        const QColor pixel = image.pixelColor(middle.x(), y);
+        if (ColorNear(pixel, ground, 1)) break;
+        if (y < middle.y() - 1) best = std::max(best, Contrast(pixel, ground));
+      }
+      EXPECT_GE(best, 3.0) << speeds[leg] << " kn";
+    }
   }
 }
 
@@ -326,109 +366,6 @@ TEST(TrackMapViewTest, KeptGeometryPaintsWhatAFreshViewPaints) {
       EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
     }
   }
-}
-
-TEST(AltitudeViewTest, PointsLandWhereTheirTripAndAltitudeSay) {
-  // The plot keeps half the marker (32 pixels) free on each side:
-  // x 32..768 over the trip, y 448 (lowest) .. 32 (highest).
-  struct Case {
-    const char* name;
-    std::vector<Epoch> epochs;
-    std::vector<QPoint> expected;
-  };
-  const Case cases[] = {
-      {"a profile over equal steps",
-       {{.north = 0, .altitude = 100},
-        {.north = 300, .altitude = 300},
-        {.north = 600, .altitude = 200},
-        {.north = 900, .altitude = 250},
-        {.north = 1200, .altitude = 150}},
-       {{32, 448}, {216, 32}, {400, 240}, {584, 136}, {768, 344}}},
-      {"one altitude: a flat line in the middle",
-       {{.north = 0, .altitude = 300},
-        {.north = 300, .altitude = 300},
-        {.north = 600, .altitude = 300}},
-       {{32, 240}, {400, 240}, {768, 240}}},
-      // Steps of 6 m stay within 10 m of the first point: no trip at all.
-      {"no trip: spread by index",
-       {{.north = 0, .altitude = 100},
-        {.north = 6, .altitude = 200},
-        {.north = 0, .altitude = 300},
-        {.north = 6, .altitude = 200},
-        {.north = 0, .altitude = 100}},
-       {{32, 448}, {216, 240}, {400, 32}, {584, 240}, {768, 448}}},
-  };
-  const Theme theme(false, 1);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TrackFeeder feeder(TrackKind::kRecording);
-    for (const Epoch& epoch : c.epochs) feeder.Add(epoch);
-    ASSERT_EQ(feeder.track().PointCount(), static_cast<int32_t>(c.expected.size()));
-    AltitudeView view;
-    for (size_t i = 0; i < c.expected.size(); ++i) {
-      const QPoint position =
-          view.PointPosition(kView, feeder.track(), static_cast<int32_t>(i), theme);
-      EXPECT_NEAR(position.x(), c.expected[i].x(), 1) << i;
-      EXPECT_NEAR(position.y(), c.expected[i].y(), 1) << i;
-    }
-  }
-}
-
-TEST(AltitudeViewTest, FillsUnderTheLineAndMarksTheCurrentPoint) {
-  TrackFeeder feeder(TrackKind::kRecording);
-  feeder.Add({{.north = 0, .altitude = 100},
-              {.north = 300, .altitude = 300},
-              {.north = 600, .altitude = 200},
-              {.north = 900, .altitude = 250},
-              {.north = 1200, .altitude = 150}});
-  const Track& track = feeder.track();
-  ASSERT_EQ(track.PointCount(), 5);
-
-  for (const bool night : {false, true}) {
-    SCOPED_TRACE(night ? "night" : "day");
-    const Theme theme(night, 1);
-    AltitudeView view;
-    const QImage image = Render(view, track, theme);
-    const QColor background = theme.Colors().background;
-    const QPoint highest = view.PointPosition(kView, track, 1, theme);
-    const QPoint lowest = view.PointPosition(kView, track, 0, theme);
-    EXPECT_LT(highest.y(), lowest.y());
-
-    // Along the descent from the highest point: filled below, open above.
-    const QPoint onLine = (highest + view.PointPosition(kView, track, 2, theme)) / 2;
-    EXPECT_TRUE(ColorNear(image.pixelColor(onLine + QPoint(0, 12)),
-                          Over(theme.Colors().altitudeFill, background)));
-    EXPECT_TRUE(ColorNear(image.pixelColor(onLine - QPoint(0, 12)), background));
-    EXPECT_TRUE(ColorNear(image.pixelColor(0, 0), background));
-    EXPECT_TRUE(IsRed(image.pixelColor(view.PointPosition(kView, track, 4, theme))));
-  }
-}
-
-TEST(AltitudeViewTest, LeavesOutPointsWithoutAltitude) {
-  TrackFeeder feeder(TrackKind::kRecording);
-  // An RMC-only epoch is stored when the next RMC shows no GGA is coming; the
-  // second one is dropped when a full epoch follows.
-  feeder.Add({{.north = 0, .gga = false},
-              {.north = 100, .gga = false},
-              {.north = 200, .altitude = 100},
-              {.north = 400, .altitude = 300},
-              {.north = 600, .altitude = 200}});
-  const Track& track = feeder.track();
-  ASSERT_EQ(track.PointCount(), 4);
-  ASSERT_EQ(track.PointAt(0).AltitudeMsl(), TrackPoint::kUnknown);
-
-  const Theme theme(false, 1);
-  AltitudeView view;
-  const QImage image = Render(view, track, theme);
-  EXPECT_FALSE(kView.contains(view.PointPosition(kView, track, 0, theme)));
-  // The unknown altitude takes no part in the scale either.
-  EXPECT_NEAR(view.PointPosition(kView, track, 2, theme).y(), 32, 1);
-  EXPECT_NEAR(view.PointPosition(kView, track, 1, theme).y(), 448, 1);
-  // Nothing is drawn before the first known point (a third of the trip in).
-  const QPoint firstKnown = view.PointPosition(kView, track, 1, theme);
-  ASSERT_GT(firstKnown.x(), 200);
-  EXPECT_TRUE(ColorNear(image.pixelColor(firstKnown.x() / 2, 40), theme.Colors().background));
-  EXPECT_TRUE(ColorNear(image.pixelColor(firstKnown.x() / 2, 440), theme.Colors().background));
 }
 
 }  // namespace

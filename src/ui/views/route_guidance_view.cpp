@@ -251,7 +251,8 @@ void RouteGuidanceView::Render(QPainter& painter, const QRect& area, const Guida
   const int cy = ringArea_.center().y();
   const int targetRadius = TargetRingRadius(ringArea_.width());
 
-  painter.setPen(QPen(colors.grid, s));
+  // Two pixels wide: a hairline ring is lost at a glance.
+  painter.setPen(QPen(colors.grid, 2 * s));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(QPoint(cx, cy), targetRadius, targetRadius / 2);
 

@@ -13,7 +13,7 @@ Palette DayPalette() {
   p.background = QColor(250, 250, 247);
   p.text = QColor(0, 0, 0);
   p.dimText = QColor(70, 70, 70);
-  p.grid = QColor(160, 160, 160);
+  p.grid = QColor(120, 120, 120);  // 4.2:1 on the ground, as lines read at a glance need
   p.panelBackground = QColor(232, 236, 240);
   p.panelFrame = QColor(90, 100, 110);
   p.accent = QColor(0, 70, 140);
@@ -22,6 +22,7 @@ Palette DayPalette() {
   p.altitudeLine = QColor(40, 110, 30);
   p.routeLine = QColor(192, 192, 192);
   p.target = QColor(210, 30, 30);
+  p.trackCasing = QColor(45, 45, 45);
   return p;
 }
 
@@ -30,7 +31,7 @@ Palette NightPalette() {
   p.background = QColor(0, 0, 0);
   p.text = QColor(230, 200, 140);
   p.dimText = QColor(150, 130, 95);
-  p.grid = QColor(70, 60, 45);
+  p.grid = QColor(120, 105, 80);  // 3.9:1 on black, still dim
   p.panelBackground = QColor(18, 16, 12);
   p.panelFrame = QColor(110, 95, 65);
   p.accent = QColor(240, 170, 60);
@@ -39,6 +40,7 @@ Palette NightPalette() {
   p.altitudeLine = QColor(200, 160, 70);
   p.routeLine = QColor(110, 110, 110);
   p.target = QColor(255, 90, 60);
+  p.trackCasing = QColor(135, 118, 90);  // 4.8:1 on black
   return p;
 }
 

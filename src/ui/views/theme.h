@@ -24,7 +24,10 @@ struct Palette {
   QColor altitudeFill;  // the area under the altitude profile
   QColor altitudeLine;
   QColor routeLine;  // route legs between guidance markers
-  QColor target;     // the target marker
+  // Under the speed-coloured track, so that every class stands out against
+  // the ground (several of the fixed speed colours are too pale on it alone).
+  QColor trackCasing;
+  QColor target;  // the target marker
 };
 
 // What every view and the data panel paint with: the palette of the mode,

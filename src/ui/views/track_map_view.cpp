@@ -205,6 +205,13 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
     QPainter layerPainter(&layer_);
     layerPainter.translate(-area.topLeft());
     layerPainter.setRenderHint(QPainter::Antialiasing, true);
+    // The casing first, under every run, then the speed colours on it.
+    QPen casing(theme.Colors().trackCasing, 6.0 * theme.Scale(), Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin);
+    layerPainter.setPen(casing);
+    for (const Run& run : runs_) {
+      if (run.points.size() >= 2) layerPainter.drawPolyline(run.points);
+    }
     QPen pen(Qt::SolidPattern, 3.0 * theme.Scale(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     for (const Run& run : runs_) {
       if (run.points.size() < 2) continue;
