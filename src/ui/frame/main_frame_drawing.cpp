@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "ui/frame/application.h"
+#include "ui/frame/command_ids.h"
+#include "ui/frame/start_offers.h"
 #include "ui/views/drive_canvas.h"
+#include "ui/views/start_offers_view.h"
 
 namespace orv::ui {
 
@@ -88,16 +91,23 @@ void CMainFrame::Render(QPainter& painter, const QSize& size) {
   const Layout layout = LayoutFor(size);
   painter.save();
   painter.setClipRect(layout.view);
-  switch (kindOfView_) {
-    case ViewKind::kTrackMap:
-      trackMap_.Render(painter, layout.view, ShownTrack(), theme);
-      break;
-    case ViewKind::kAltitude:
-      altitude_.Render(painter, layout.view, ShownTrack(), theme);
-      break;
-    case ViewKind::kRouteGuidance:
-      guidanceView_.Render(painter, layout.view, guidanceInput_, theme);
-      break;
+  // An empty start shows what to do instead of a view of nothing.
+  const StartOffersInput offers =
+      StartOffersOf(app_, live_.sourceActive && live_.sourceActive(), Action(cmd::kRecordFrom));
+  if (!offers.offers.empty()) {
+    StartOffersView().Render(painter, layout.view, offers, theme);
+  } else {
+    switch (kindOfView_) {
+      case ViewKind::kTrackMap:
+        trackMap_.Render(painter, layout.view, ShownTrack(), theme);
+        break;
+      case ViewKind::kAltitude:
+        altitude_.Render(painter, layout.view, ShownTrack(), theme, units_);
+        break;
+      case ViewKind::kRouteGuidance:
+        guidanceView_.Render(painter, layout.view, guidanceInput_, theme);
+        break;
+    }
   }
   painter.restore();
   painter.save();
@@ -110,8 +120,14 @@ std::vector<std::pair<std::string, std::string>> CMainFrame::ScreenTexts() const
   std::vector<std::pair<std::string, std::string>> texts;
   static constexpr const char* kViewNames[] = {"", "Track", "Altitude", "Route Guidance"};
   texts.emplace_back("View", kViewNames[static_cast<int>(kindOfView_)]);
-  if (kindOfView_ == ViewKind::kRouteGuidance) {
+  const StartOffersInput offers =
+      StartOffersOf(app_, live_.sourceActive && live_.sourceActive(), Action(cmd::kRecordFrom));
+  if (!offers.offers.empty()) {
+    for (auto& text : StartOffersView().Texts(offers)) texts.push_back(std::move(text));
+  } else if (kindOfView_ == ViewKind::kRouteGuidance) {
     for (auto& text : guidanceView_.Texts(guidanceInput_)) texts.push_back(std::move(text));
+  } else if (kindOfView_ == ViewKind::kAltitude) {
+    for (auto& text : altitude_.Texts(ShownTrack(), units_)) texts.push_back(std::move(text));
   }
   const Layout layout = LayoutFor(canvas_->size());
   for (auto& text : panel_.Texts(layout.panel, MakePanelInput(), CurrentTheme())) {
