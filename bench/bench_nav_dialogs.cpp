@@ -97,7 +97,7 @@ void BM_NearestAllRows(benchmark::State& state) {
     orv::ui::ClearUpperVectorState();  // as the window does before it computes
     auto rows = orv::ui::NearestRowsFor(fixture.app.database(), orv::ui::NearestFixOf(Here()),
                                         orv::kAllNearest, -1, orv::DistanceUnits::kNauticalMiles);
-    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(rows.rows.data());
   }
 }
 BENCHMARK(BM_NearestAllRows)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -387,9 +387,9 @@ TEST_F(MarkNearestTest, NearestListsTiesInStoredOrderWithDecoratedBearings) {
   std::vector<std::string> order;
   for (int row = 0; row < model.rowCount(); ++row) order.push_back(text(row, 0));
   EXPECT_EQ(order, (std::vector<std::string>{"Here", "North", "TwinB", "TwinA", "East"}));
-  EXPECT_EQ(text(0, 1), "0.000");
+  EXPECT_EQ(text(0, 1), "0.000 km");
   EXPECT_EQ(text(0, 2), "Unknown");
-  EXPECT_EQ(text(1, 1), "0.553");  // 0.005 degrees of the meridian in km
+  EXPECT_EQ(text(1, 1), "0.553 km");  // 0.005 degrees of the meridian
   EXPECT_EQ(text(1, 2).rfind("Ahead - ", 0), 0u) << text(1, 2);
   EXPECT_EQ(text(2, 2), "Behind - 180.0\xC2\xB0");
   EXPECT_EQ(text(2, 1), text(3, 1));
@@ -517,8 +517,9 @@ TEST_F(MarkNearestTest, NearestColumnWidthsAreKeptOnlyWhenDragged) {
   };
   auto first = open();
   auto* table = first->findChild<QTableView*>(QStringLiteral("nearestTable"));
+  // The default, widened for the list's font and header where they need more.
   const int defaultWidth = table->columnWidth(0);
-  EXPECT_EQ(defaultWidth, app_.settings().ColumnWidth(SettingId::kNearestWaypointListNameWidth,
+  EXPECT_GE(defaultWidth, app_.settings().ColumnWidth(SettingId::kNearestWaypointListNameWidth,
                                                       first->logicalDpiX()));
   first->reject();
   EXPECT_FALSE(Stored(SettingId::kNearestWaypointListNameWidth));
@@ -551,7 +552,10 @@ TEST(NearestWaypointTableModelTest, AHundredThousandWaypointsFillTheModelQuickly
   clock.start();
   const std::optional<GuidanceFix> fix = GuidanceFix{{0.0, 0.0}, 12.0, 45.0};
   const std::vector<NearestRow> rows = FindNearestWaypoints(fix, candidates.positions, kAllNearest);
-  model.SetRows(MakeNearestRowTexts(rows, candidates.names, DistanceUnits::kNauticalMiles));
+  std::vector<double> distances;
+  for (const NearestRow& row : rows) distances.push_back(row.distance_nm);
+  model.SetRows(MakeNearestRowTexts(rows, candidates.names, DistanceUnits::kNauticalMiles),
+                std::move(distances), DistanceUnits::kNauticalMiles);
   EXPECT_EQ(model.rowCount(), kCount);
   EXPECT_FALSE(model.data(model.index(kCount - 1, 1)).toString().isEmpty());
   // Generous for a loaded two-core machine; it takes a fraction of this.

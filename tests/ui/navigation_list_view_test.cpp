@@ -1,12 +1,13 @@
-// What the lists show: column widths, a huge list read row by row, and
+// What the lists show: column widths kept in the settings, a huge list read row by row, and
 // records a worker adds while a list is open.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTableView>
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,23 +20,36 @@
 namespace orv::ui {
 namespace {
 
-TEST_F(NavigationListsTest, ColumnWidthsComeFromTheSettingsAndGoBackOnClose) {
-  app_.settings().WriteDword(SettingId::kWaypointListLatitudeWidth, 123);
+// A stored width is kept where it shows the column whole and widened where
+// it does not; only the widths the user dragged go back on close.
+TEST_F(NavigationListsTest, ColumnWidthsComeFromTheSettingsAndDraggedOnesGoBackOnClose) {
+  AddWaypoints({{"A", At(1, 1)}});
+  app_.settings().WriteDword(SettingId::kWaypointListLatitudeWidth, 300);
+  app_.settings().WriteDword(SettingId::kWaypointListLongitudeWidth, 5);
   CWaypointListDlg list(app_, {}, 1);
   QTableView& table = Table(list, "waypointTable");
-  EXPECT_EQ(table.columnWidth(1), 123);
-  EXPECT_EQ(table.columnWidth(3), static_cast<int>(std::lround(100.0 * list.logicalDpiX() / 96)));
+  EXPECT_EQ(table.columnWidth(1), 300);
+  EXPECT_GT(table.columnWidth(2),
+            QFontMetrics(table.font()).horizontalAdvance(QStringLiteral("Longitude")));
   const std::vector<std::string> headers = {"Waypoint name", "Latitude", "Longitude",
                                             "Place to store waypoints"};
   for (int column = 0; column < 4; ++column) {
     EXPECT_EQ(table.model()->headerData(column, Qt::Horizontal).toString().toStdString(),
               headers[static_cast<size_t>(column)]);
   }
-  table.setColumnWidth(0, 150);
+  const int dragged = table.columnWidth(0) + 40;
+  table.setColumnWidth(0, dragged);
   list.reject();
-  EXPECT_EQ(app_.settings().StoredDword(SettingId::kWaypointListWaypointNameWidth), 150u);
-  EXPECT_EQ(app_.settings().StoredDword(SettingId::kWaypointListLatitudeWidth), 123u);
-  EXPECT_TRUE(Saved().waypoints.empty());
+  EXPECT_EQ(app_.settings().StoredDword(SettingId::kWaypointListWaypointNameWidth),
+            static_cast<std::uint32_t>(dragged));
+  EXPECT_EQ(app_.settings().StoredDword(SettingId::kWaypointListLatitudeWidth), 300u);
+  EXPECT_EQ(app_.settings().StoredDword(SettingId::kWaypointListLongitudeWidth), 5u);
+  // The last column follows the window's width, not the user's choice.
+  EXPECT_FALSE(app_.settings().StoredDword(SettingId::kWaypointListPlaceToStoreWidth));
+  EXPECT_EQ(Saved().waypoints, Names{"A"});
+
+  CWaypointListDlg again(app_, {}, 1);
+  EXPECT_EQ(Table(again, "waypointTable").columnWidth(0), dragged);
 }
 
 // Ten thousand waypoints: the list opens on the last used one and reads

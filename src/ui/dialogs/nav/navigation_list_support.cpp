@@ -1,8 +1,10 @@
 #include "ui/dialogs/nav/navigation_list_support.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -11,10 +13,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "nav/navigation_database.h"
@@ -30,7 +35,101 @@ constexpr int kRowHeight = 36;
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 400;
 
+// The point size of the lists' font the default column widths were made for.
+constexpr qreal kDefaultWidthsPointSize = 8.0;
+// Rows measured when the columns are sized: enough to catch the long names of
+// a list, few enough that ten thousand entries open at once.
+constexpr int kSampledRows = 32;
+
+// What the cell at `index` needs, as the view would draw it.
+int CellWidth(const QTableView& table, const QModelIndex& index) {
+  QStyleOptionViewItem option;
+  option.initFrom(&table);
+  option.widget = &table;
+  option.font = table.font();
+  option.fontMetrics = QFontMetrics(table.font(), &table);
+  option.decorationSize = table.iconSize().isValid()
+                              ? table.iconSize()
+                              : QSize(table.style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                      table.style()->pixelMetric(QStyle::PM_SmallIconSize));
+  option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  const int grid = table.showGrid() ? 1 : 0;
+  return table.itemDelegateForIndex(index)->sizeHint(option, index).width() + grid;
+}
+
 }  // namespace
+
+std::vector<int> FitColumns(QTableView& table, const SettingsModel& settings,
+                            std::span<const SettingId> widthIds) {
+  table.ensurePolished();
+  QHeaderView* header = table.horizontalHeader();
+  // A header wider than its column would show its beginning, not a middle piece.
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  const QFont font = table.font();
+  QFont reference = font;
+  reference.setPointSizeF(kDefaultWidthsPointSize);
+  const double fontScale =
+      std::max(1.0, static_cast<double>(QFontMetrics(font, &table).averageCharWidth()) /
+                        std::max(1, QFontMetrics(reference, &table).averageCharWidth()));
+  const int dpi = table.logicalDpiX();
+  const int columns = static_cast<int>(widthIds.size());
+  std::vector<int> widths;
+  for (int column = 0; column < columns; ++column) {
+    const SettingId id = widthIds[static_cast<size_t>(column)];
+    // A stored width was chosen with this font already.
+    const int width =
+        settings.StoredDword(id)
+            ? settings.ColumnWidth(id, dpi)
+            : static_cast<int>(std::lround(settings.ColumnWidth(id, dpi) * fontScale));
+    widths.push_back(std::max(width, header->sectionSizeHint(column)));
+  }
+  // Rows spread over the whole list, each read once for all its cells.
+  const QAbstractItemModel* model = table.model();
+  const int rows = model->rowCount();
+  const int samples = std::min(rows, kSampledRows);
+  for (int sample = 0; sample < samples; ++sample) {
+    const int row =
+        samples == 1
+            ? 0
+            : static_cast<int>(static_cast<std::int64_t>(sample) * (rows - 1) / (samples - 1));
+    for (int column = 0; column < columns; ++column) {
+      int& width = widths[static_cast<size_t>(column)];
+      width = std::max(width, CellWidth(table, model->index(row, column)));
+    }
+  }
+  for (int column = 0; column < columns; ++column) {
+    table.setColumnWidth(column, widths[static_cast<size_t>(column)]);
+  }
+  // The window's spare width goes to the last column rather than stay empty.
+  header->setStretchLastSection(true);
+  return widths;
+}
+
+void StoreDraggedColumnWidths(const QTableView& table, SettingsModel& settings,
+                              std::span<const SettingId> widthIds, std::vector<int>& opened) {
+  const size_t count = std::min(widthIds.size(), opened.size());
+  for (size_t column = 0; column + 1 < count; ++column) {
+    const int width = table.columnWidth(static_cast<int>(column));
+    if (width <= 0 || width == opened[column]) continue;
+    settings.WriteDword(widthIds[column], static_cast<std::uint32_t>(width));
+    opened[column] = width;
+  }
+}
+
+QSize ListWindowSize(const QWidget& window, const QTableView& table, std::span<const int> widths,
+                     QSize preferred) {
+  int needed = 2 * table.frameWidth() + table.verticalScrollBar()->sizeHint().width();
+  for (const int width : widths) needed += width;
+  if (const QLayout* layout = window.layout()) {
+    const QMargins margins = layout->contentsMargins();
+    needed += margins.left() + margins.right();
+  }
+  QSize size(std::max(preferred.width(), needed), preferred.height());
+  if (const QScreen* screen = window.screen()) {
+    size = size.boundedTo(screen->availableGeometry().size());
+  }
+  return size;
+}
 
 QString CommandObjectName(std::string_view text) {
   QString name = QStringLiteral("action_");
@@ -83,16 +182,8 @@ void CNavigationListWindow::BuildWindow(QAbstractItemModel* model, const QString
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(rowHeight_);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setHighlightSections(false);
-  // A header wider than its column shows its beginning, not a middle piece.
-  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  const int dpi = logicalDpiX();
-  for (size_t column = 0; column < widthIds_.size(); ++column) {
-    table_->setColumnWidth(static_cast<int>(column),
-                           app_.settings().ColumnWidth(widthIds_[column], dpi));
-  }
   for (QAction* action : menu_->actions()) table_->addAction(action);
   connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { UpdateCommands(); });
@@ -124,18 +215,14 @@ void CNavigationListWindow::BuildWindow(QAbstractItemModel* model, const QString
   layout_->addWidget(table_, 1);
   layout_->addWidget(status_);
   layout_->addWidget(buttons_);
-  // Wide enough for every column as stored, where the screen allows.
-  int columns = 0;
-  for (size_t column = 0; column < widthIds_.size(); ++column) {
-    columns += table_->columnWidth(static_cast<int>(column));
-  }
-  const QMargins margins = layout_->contentsMargins();
-  const int needed = columns + 2 * table_->frameWidth() +
-                     table_->verticalScrollBar()->sizeHint().width() + margins.left() +
-                     margins.right();
-  const QScreen* screen = this->screen();
-  const int available = screen != nullptr ? screen->availableGeometry().width() : needed;
-  resize(std::max(kWindowWidth * scale_, std::min(needed, available)), kWindowHeight * scale_);
+}
+
+void CNavigationListWindow::Open() {
+  ReloadList();
+  UpdateCommands();
+  openedWidths_ = FitColumns(*table_, app_.settings(), widthIds_);
+  resize(ListWindowSize(*this, *table_, openedWidths_,
+                        QSize(kWindowWidth * scale_, kWindowHeight * scale_)));
 }
 
 QLabel* CNavigationListWindow::AddHeaderLine(const QString& objectName) {
@@ -242,16 +329,10 @@ void CNavigationListWindow::TogglePlay() {
   hooks_.play(!(hooks_.playing && hooks_.playing()));
 }
 
-void CNavigationListWindow::StoreColumnWidths() {
-  if (table_ == nullptr) return;
-  for (size_t column = 0; column < widthIds_.size(); ++column) {
-    const int width = table_->columnWidth(static_cast<int>(column));
-    if (width > 0) app_.settings().WriteDword(widthIds_[column], static_cast<std::uint32_t>(width));
-  }
-}
-
 void CNavigationListWindow::done(int result) {
-  StoreColumnWidths();
+  if (table_ != nullptr) {
+    StoreDraggedColumnWidths(*table_, app_.settings(), widthIds_, openedWidths_);
+  }
   QDialog::done(result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -64,6 +65,23 @@ QString CommandObjectName(std::string_view text);
 // The distance unit the user chose for the lists' leg figures.
 LegDistanceUnit UserLegUnit(const SettingsModel& settings);
 
+// Sizes the columns of a list for a driver's glance: each column opens at its
+// stored width (`widthIds`, in column order), or at its default scaled with
+// the list's font, widened to its header and to the widest of a bounded
+// sample of its cells; the last column takes the width left over. Returns the
+// widths set, for StoreDraggedColumnWidths.
+std::vector<int> FitColumns(QTableView& table, const SettingsModel& settings,
+                            std::span<const SettingId> widthIds);
+// Writes back the widths the user dragged away from `opened` (and makes them
+// the new `opened`). The last column stretches with the window, so it is not
+// the user's choice and stays unwritten.
+void StoreDraggedColumnWidths(const QTableView& table, SettingsModel& settings,
+                              std::span<const SettingId> widthIds, std::vector<int>& opened);
+// The size of `window`: `preferred`, widened to show `table` with columns of
+// `widths` without scrolling sideways, and both within the screen.
+QSize ListWindowSize(const QWidget& window, const QTableView& table, std::span<const int> widths,
+                     QSize preferred);
+
 // The frame shared by the three list windows: the menu bar with the
 // window's "&Menu", optional header lines, the table, the status line and
 // the button row. Column widths come from the settings on opening and go
@@ -95,6 +113,9 @@ class CNavigationListWindow : public QDialog {
   QAction* AddCommand(std::string_view text, std::function<void()> run);
   QAction* AddCommand(QMenu* menu, std::string_view text, std::function<void()> run);
   void SetStatusText(std::string_view text);
+  // Shows the first contents: loads the list, enables the commands and fits
+  // the columns and the window to what is listed.
+  void Open();
   QDialogButtonBox* Buttons() const { return buttons_; }
   // Called on every selection change, after each command and before the
   // menu opens: enables the commands that fit the selection.
@@ -122,7 +143,6 @@ class CNavigationListWindow : public QDialog {
  private:
   static constexpr int kFollowPeriodMs = 1000;
 
-  void StoreColumnWidths();
   // What tells that the database changed: its change count and record counts.
   std::array<std::uint64_t, 3> DatabaseStamp() const;
   // The watch timer: reloads the list when the database changed meanwhile.
@@ -135,6 +155,7 @@ class CNavigationListWindow : public QDialog {
   QLabel* status_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   std::vector<SettingId> widthIds_;
+  std::vector<int> openedWidths_;
   int headerLines_ = 0;
   std::array<std::uint64_t, 3> seen_{};
   bool inCommand_ = false;

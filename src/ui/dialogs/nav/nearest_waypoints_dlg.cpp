@@ -12,12 +12,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <span>
 
@@ -25,6 +25,7 @@
 #include "nav/navigation_database.h"
 #include "nav/nearest_waypoints.h"
 #include "ui/dialogs/nav/man_overboard.h"
+#include "ui/dialogs/nav/navigation_list_support.h"
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
 #include "ui/qt_platform/vector_state.h"
@@ -91,9 +92,12 @@ NearestWaypointTableModel::NearestWaypointTableModel(const Theme& theme, QObject
       aheadColor_(theme.Colors().accent),
       behindColor_(theme.Colors().dimText) {}
 
-void NearestWaypointTableModel::SetRows(std::vector<NearestRowText> rows) {
+void NearestWaypointTableModel::SetRows(std::vector<NearestRowText> rows,
+                                        std::vector<double> distancesNm, DistanceUnits units) {
   beginResetModel();
   rows_ = std::move(rows);
+  distancesNm_ = std::move(distancesNm);
+  units_ = units;
   endResetModel();
 }
 
@@ -118,7 +122,10 @@ QVariant NearestWaypointTableModel::data(const QModelIndex& index, int role) con
         case kNameColumn:
           return Qs(row.name);
         case kDistanceColumn:
-          return Qs(row.distance);
+          // Formatted when shown: "All" may list a hundred thousand rows.
+          return static_cast<std::size_t>(index.row()) < distancesNm_.size()
+                     ? Qs(DistanceText(distancesNm_[static_cast<std::size_t>(index.row())], units_))
+                     : Qs(row.distance);
         case kBearingColumn:
           return Qs(row.bearing);
         default:
@@ -169,15 +176,18 @@ std::optional<GuidanceFix> NearestFixOf(const std::optional<TrackPoint>& point) 
   return GuidanceFix{*position, point->SpeedKnots(), point->CourseDegrees()};
 }
 
-std::vector<NearestRowText> NearestRowsFor(const NavigationDatabase& database,
-                                           const std::optional<GuidanceFix>& fix, int requested,
-                                           int routeIndex, DistanceUnits units) {
+NearestListing NearestRowsFor(const NavigationDatabase& database,
+                              const std::optional<GuidanceFix>& fix, int requested, int routeIndex,
+                              DistanceUnits units) {
   if (!fix) return {};
   const NearestCandidates candidates = routeIndex >= 0
                                            ? RouteWaypointCandidates(database, routeIndex)
                                            : AllWaypointCandidates(database);
   const std::vector<NearestRow> rows = FindNearestWaypoints(fix, candidates.positions, requested);
-  return MakeNearestRowTexts(rows, candidates.names, units);
+  NearestListing listing{MakeNearestRowTexts(rows, candidates.names, units), {}};
+  listing.distancesNm.reserve(rows.size());
+  for (const NearestRow& row : rows) listing.distancesNm.push_back(row.distance_nm);
+  return listing;
 }
 
 std::optional<int> NearestCountOfCommand(int commandId) {
@@ -238,19 +248,7 @@ CNearestWaypointsDlg::CNearestWaypointsDlg(Application& app, CurrentPoint curren
   // Fixed heights: "All" over a large database lists many rows, none of which is measured.
   rows->setSectionResizeMode(QHeaderView::Fixed);
   rows->setDefaultSectionSize(std::max(rowHeight, rows->defaultSectionSize()));
-  table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setHighlightSections(false);
-  // A header wider than its column shows its beginning, not a middle piece.
-  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  const int dpi = logicalDpiX();
-  int tableWidth = table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
-  for (int column = 0; column < NearestWaypointTableModel::kColumnCount; ++column) {
-    table_->setColumnWidth(
-        column, app_.settings().ColumnWidth(kWidthSettings[static_cast<std::size_t>(column)], dpi));
-    tableWidth += table_->columnWidth(column);
-  }
-  table_->setMinimumWidth(tableWidth);
-  openedWidths_ = ColumnWidths();
 
   statusLabel_ = new QLabel(this);
   statusLabel_->setObjectName(QStringLiteral("statusLabel"));
@@ -316,9 +314,11 @@ CNearestWaypointsDlg::CNearestWaypointsDlg(Application& app, CurrentPoint curren
     if (index.isValid()) GoTo();
   });
 
-  // As large as the list windows, so that more than a handful of rows show.
-  resize(std::max(sizeHint().width(), 480 * scale), 400 * scale);
   Refresh();
+  openedWidths_ = FitColumns(*table_, app_.settings(), kWidthSettings);
+  // As large as the list windows, so that more than a handful of rows show.
+  resize(ListWindowSize(*this, *table_, openedWidths_,
+                        QSize(std::max(sizeHint().width(), 480 * scale), 400 * scale)));
 }
 
 QString CNearestWaypointsDlg::TitleText() const {
@@ -336,15 +336,15 @@ void CNearestWaypointsDlg::Refresh() {
   if (routeName_) {
     routeIndex = app_.database().FindRoute(*routeName_);
   }
-  std::vector<NearestRowText> rows;
+  const DistanceUnits units = UnitsOf(app_.settings().Int(SettingId::kDistanceUnits));
+  NearestListing listing;
   // A route deleted meanwhile lists nothing, rather than every waypoint.
   if (!routeName_ || routeIndex >= 0) {
     const std::optional<TrackPoint> point = currentPoint_ ? currentPoint_() : std::nullopt;
     ClearUpperVectorState();
-    rows = NearestRowsFor(app_.database(), NearestFixOf(point), requested_, routeIndex,
-                          UnitsOf(app_.settings().Int(SettingId::kDistanceUnits)));
+    listing = NearestRowsFor(app_.database(), NearestFixOf(point), requested_, routeIndex, units);
   }
-  model_->SetRows(std::move(rows));
+  model_->SetRows(std::move(listing.rows), std::move(listing.distancesNm), units);
   statusLabel_->setText(model_->rowCount() == 0 ? Qs(kNearestEmptyStatus) : QString());
   statusLabel_->setVisible(model_->rowCount() == 0);
   if (!selected.empty()) SelectName(selected);
@@ -419,29 +419,10 @@ void CNearestWaypointsDlg::Play() {
   UpdateCommands();
 }
 
-std::array<int, NearestWaypointTableModel::kColumnCount> CNearestWaypointsDlg::ColumnWidths()
-    const {
-  std::array<int, NearestWaypointTableModel::kColumnCount> widths{};
-  for (int column = 0; column < NearestWaypointTableModel::kColumnCount; ++column) {
-    widths[static_cast<std::size_t>(column)] = table_->columnWidth(column);
-  }
-  return widths;
-}
-
-void CNearestWaypointsDlg::StoreColumnWidths() {
+void CNearestWaypointsDlg::done(int result) {
   // Only widths the user dragged are written, so a window merely opened leaves the
   // settings alone.
-  const auto widths = ColumnWidths();
-  if (widths == openedWidths_) return;
-  for (std::size_t column = 0; column < widths.size(); ++column) {
-    app_.settings().WriteDword(kWidthSettings[column],
-                               static_cast<std::uint32_t>(std::max(widths[column], 0)));
-  }
-  openedWidths_ = widths;
-}
-
-void CNearestWaypointsDlg::done(int result) {
-  StoreColumnWidths();
+  StoreDraggedColumnWidths(*table_, app_.settings(), kWidthSettings, openedWidths_);
   QDialog::done(result);
 }
 

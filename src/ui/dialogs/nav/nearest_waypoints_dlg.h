@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QDialog>
 #include <QIcon>
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,9 +29,10 @@ namespace orv::ui {
 class Application;
 
 // The rows of the Nearest Waypoints list: "Waypoint name", "DST" and "BRG" as the core
-// formats them. A bearing ahead or behind the direction of travel decorates its row: an
-// arrow pointing up (ahead) or down (behind) before the name and the BRG text in the
-// theme's colour for it; kMarkRole gives the BearingMark of a row as an int.
+// formats them, the DST with its unit (the core's row text is the bare figure). A bearing ahead or
+// behind the direction of travel decorates its row: an arrow pointing up (ahead) or down (behind)
+// before the name and the BRG text in the theme's colour for it; kMarkRole gives the BearingMark of
+// a row as an int.
 class NearestWaypointTableModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -42,7 +42,9 @@ class NearestWaypointTableModel : public QAbstractTableModel {
 
   explicit NearestWaypointTableModel(const Theme& theme, QObject* parent = nullptr);
 
-  void SetRows(std::vector<NearestRowText> rows);
+  // `distancesNm`: each row's distance in nautical miles, shown in `units`.
+  void SetRows(std::vector<NearestRowText> rows, std::vector<double> distancesNm,
+               DistanceUnits units);
   const std::vector<NearestRowText>& Rows() const { return rows_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,6 +55,8 @@ class NearestWaypointTableModel : public QAbstractTableModel {
 
  private:
   std::vector<NearestRowText> rows_;
+  std::vector<double> distancesNm_;
+  DistanceUnits units_ = kDefaultDistanceUnits;
   QIcon aheadIcon_;
   QIcon behindIcon_;
   QColor aheadColor_;
@@ -63,11 +67,17 @@ class NearestWaypointTableModel : public QAbstractTableModel {
 // the point has no fix.
 std::optional<GuidanceFix> NearestFixOf(const std::optional<TrackPoint>& point);
 
+// What the list shows: the rows' texts and their distances in nautical miles.
+struct NearestListing {
+  std::vector<NearestRowText> rows;
+  std::vector<double> distancesNm;
+};
+
 // The rows for `fix`: the `requested` (or kAllNearest) nearest of every waypoint, or, with
 // `routeIndex` of 0 or more, of that route's waypoints; nearest first.
-std::vector<NearestRowText> NearestRowsFor(const NavigationDatabase& database,
-                                           const std::optional<GuidanceFix>& fix, int requested,
-                                           int routeIndex, DistanceUnits units);
+NearestListing NearestRowsFor(const NavigationDatabase& database,
+                              const std::optional<GuidanceFix>& fix, int requested, int routeIndex,
+                              DistanceUnits units);
 
 // The count a submenu command stands for: cmd::kNearestFirst .. kNearestLast give 10, 20,
 // 30, 40, 50, 100 and kAllNearest; any other id gives nothing.
@@ -96,7 +106,8 @@ inline constexpr int kNearestGuidanceShownResult = 2;
 // The Nearest Waypoints window: the `requested` waypoints nearest to the current point
 // (every waypoint, or those of one route), nearest first, computed on opening and on
 // Refresh. Commands: Go To, Description..., Edit..., Delete, Refresh, Play, on the
-// selected row; column widths are kept in the settings when the window closes.
+// selected row; the columns are sized to what is listed, and widths the user dragged are
+// kept in the settings when the window closes.
 //
 // Controls by object name: "titleLabel" (the title lines), "nearestTable", "statusLabel"
 // (the text shown when nothing is listed), the command buttons "goToButton",
@@ -133,8 +144,6 @@ class CNearestWaypointsDlg : public QDialog {
   int SelectedWaypoint() const;
   void SelectName(const std::string& name);
   void UpdateCommands();
-  std::array<int, NearestWaypointTableModel::kColumnCount> ColumnWidths() const;
-  void StoreColumnWidths();
 
   Application& app_;
   CurrentPoint currentPoint_;
@@ -153,7 +162,7 @@ class CNearestWaypointsDlg : public QDialog {
   QAction* editAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   QAction* playAction_ = nullptr;
-  std::array<int, NearestWaypointTableModel::kColumnCount> openedWidths_{};
+  std::vector<int> openedWidths_;
 };
 
 // Opens the window as the menus do: for kAllNearest the user is asked first, and No opens

@@ -67,8 +67,7 @@ CRouteListDlg::CRouteListDlg(Application& app, NavigationListHooks hooks, int sc
     if (index.isValid()) RunCommand([this] { ShowWaypoints(); });
   });
   pendingSelection_ = database.LastUsedRoute();
-  ReloadList();
-  UpdateCommands();
+  Open();
 }
 
 void CRouteListDlg::ShowWaypoints() {

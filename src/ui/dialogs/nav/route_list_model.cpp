@@ -2,78 +2,18 @@
 
 #include <utility>
 
-#include "nav/list_column_layout.h"
 #include "ui/dialogs/nav/navigation_list_support.h"
 
 namespace orv::ui {
-namespace {
-
-QVariant HeaderOf(NavigationList list, int section, Qt::Orientation orientation, int role) {
-  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
-    return {};
-  }
-  const auto columns = ListColumns(list);
-  if (section < 0 || static_cast<size_t>(section) >= columns.size()) return {};
-  return ToQt(columns[static_cast<size_t>(section)].header);
-}
-
-}  // namespace
-
-RouteListModel::RouteListModel(const NavigationDatabase& database, QObject* parent)
-    : QAbstractTableModel(parent),
-      database_(database),
-      count_(database.RouteCount()),
-      changeCount_(database.ChangeCount()) {}
-
-bool RouteListModel::Reload() {
-  // Records of the database file arrive without moving the change count.
-  if (database_.ChangeCount() == changeCount_ && database_.RouteCount() == count_) return false;
-  ForceReload();
-  return true;
-}
-
-void RouteListModel::ForceReload() {
-  beginResetModel();
-  changeCount_ = database_.ChangeCount();
-  count_ = database_.RouteCount();
-  cache_.Clear();
-  cache_.ResetCount();
-  endResetModel();
-}
-
-std::optional<Route> RouteListModel::RouteAtRow(int row) const {
-  return database_.RouteAt(row);
-}
-
-int RouteListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : count_;
-}
-
-int RouteListModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
-}
-
-QVariant RouteListModel::data(const QModelIndex& index, int role) const {
-  // The tooltip shows the whole text of a cell too narrow for it.
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole) ||
-      index.row() >= count_) {
-    return {};
-  }
-  const std::optional<Route>& route =
-      cache_.Get(index.row(), [this](int row) { return database_.RouteAt(row); });
-  if (!route) return {};
-  switch (index.column()) {
+std::string RouteListRows::Cell(const Route& route, int column) {
+  switch (column) {
     case kNameColumn:
-      return ToQt(route->Name());
+      return route.Name();
     case kPlaceColumn:
-      return ToQt(route->PlaceToStore());
+      return route.PlaceToStore();
     default:
       return {};
   }
-}
-
-QVariant RouteListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  return HeaderOf(NavigationList::kRouteList, section, orientation, role);
 }
 
 void RouteWaypointsModel::SetView(RouteWaypointsView view) {
@@ -118,7 +58,7 @@ QVariant RouteWaypointsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RouteWaypointsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  return HeaderOf(NavigationList::kRouteWaypointList, section, orientation, role);
+  return ListHeader(NavigationList::kRouteWaypointList, section, orientation, role);
 }
 
 }  // namespace orv::ui

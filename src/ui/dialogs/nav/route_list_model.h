@@ -1,44 +1,30 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <cstdint>
 #include <optional>
+#include <string>
 
+#include "nav/list_column_layout.h"
 #include "nav/navigation_database.h"
 #include "nav/route_waypoint_rows.h"
-#include "ui/dialogs/nav/waypoint_list_model.h"
+#include "ui/dialogs/nav/navigation_list_model.h"
 
 namespace orv::ui {
 
-// The Route List over the navigation database: "Route name" and "Place to
-// store routes", in the database's order, each row read when it is shown.
-class RouteListModel : public QAbstractTableModel {
-  Q_OBJECT
+// The rows of the Route List: "Route name" and "Place to store routes".
+struct RouteListRows {
+  using Item = Route;
+  enum Column { kNameColumn = 0, kPlaceColumn = 1 };
+  static constexpr NavigationList kList = NavigationList::kRouteList;
 
- public:
-  enum Column { kNameColumn = 0, kPlaceColumn = 1, kColumnCount = 2 };
-
-  explicit RouteListModel(const NavigationDatabase& database, QObject* parent = nullptr);
-
-  // Resets the model when the database changed since the last look; true then.
-  bool Reload();
-  void ForceReload();
-
-  std::optional<Route> RouteAtRow(int row) const;
-  int RowsFetched() const { return cache_.Fetched(); }
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
-
- private:
-  const NavigationDatabase& database_;
-  int count_ = 0;
-  std::uint64_t changeCount_ = 0;
-  DatabaseRowCache<Route> cache_;
+  static int Count(const NavigationDatabase& database) { return database.RouteCount(); }
+  static std::optional<Route> At(const NavigationDatabase& database, int row) {
+    return database.RouteAt(row);
+  }
+  static std::string Cell(const Route& route, int column);
 };
+
+using RouteListModel = NavigationListModel<RouteListRows>;
 
 // The Route Waypoints list of one route: "Number", "Waypoint name",
 // "Desired Track of Leg", "Leg Distance", "Distance from the Begin",

@@ -52,8 +52,7 @@ CRouteWaypointsDlg::CRouteWaypointsDlg(Application& app, NavigationListHooks hoo
   // The entry guidance heads for, when the route is being followed.
   pendingSelection_ =
       route && route->CurrentWaypointIndex() >= 0 ? route->CurrentWaypointIndex() : 0;
-  ReloadList();
-  UpdateCommands();
+  Open();
 }
 
 int CRouteWaypointsDlg::RouteIndex() const {

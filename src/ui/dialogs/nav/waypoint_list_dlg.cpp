@@ -45,8 +45,7 @@ CWaypointListDlg::CWaypointListDlg(Application& app, NavigationListHooks hooks, 
     });
   }
   pendingSelection_ = database.LastUsedWaypoint();
-  ReloadList();
-  UpdateCommands();
+  Open();
 }
 
 void CWaypointListDlg::NewWaypoint() {
@@ -100,7 +99,7 @@ void CWaypointListDlg::UpdateCommands() {
 
 void CWaypointListDlg::done(int result) {
   if (picking_ && result == QDialog::Accepted) {
-    const std::optional<Waypoint> waypoint = model_->WaypointAtRow(SelectedRow());
+    const std::optional<Waypoint> waypoint = model_->ItemAtRow(SelectedRow());
     // OK is only offered with a waypoint selected.
     if (!waypoint) return;
     picked_ = waypoint->Name();
