@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QResource>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
@@ -30,6 +29,7 @@
 #include "ui/frame/navigation_commands.h"
 #include "ui/qt_platform/demo_feeder.h"
 #include "ui/qt_platform/qt_prompter.h"
+#include "ui/qt_platform/screen_metrics.h"
 #include "ui/qt_platform/vector_state.h"
 #include "ui/views/drive_canvas.h"
 #include "vserial/host_service_registry.h"
@@ -135,13 +135,12 @@ void CloseOnStopSignals(QWidget& window) {
   });
 }
 
-// Full screen where the screen is as small as a handheld's, else the size
-// the window had last time.
-void ShowAtStartSize(QWidget& window, orv::SettingsStore& store) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize available = screen != nullptr ? screen->availableSize() : QSize(1024, 768);
-  if (available.width() <= 800 && available.height() <= 600) {
-    window.showFullScreen();
+// Full screen where the screen is as small as a handheld's, in either
+// orientation, else the size the window had last time.
+void ShowAtStartSize(orv::ui::CMainFrame& window, orv::SettingsStore& store) {
+  const QSize available = orv::ui::AvailableSize(&window);
+  if (orv::ui::IsSmallScreen(available)) {
+    window.ShowFullScreen();
     return;
   }
   const auto width = store.ReadDword(orv::SettingsHive::kCurrentUser, kWindowKey, "Width");
@@ -152,6 +151,20 @@ void ShowAtStartSize(QWidget& window, orv::SettingsStore& store) {
   }
   window.resize(size.boundedTo(available));
   window.show();
+}
+
+// QT_SCALE_FACTOR would have Qt enlarge the finished picture, the pictures
+// and text pixel-doubled. The factor becomes the program's own scale instead,
+// as on a screen of that many times the dpi: the doubled pictures and fonts
+// drawn on the real pixels.
+void TakeOverQtScaleFactor() {
+  bool ok = false;
+  const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+  if (!ok || factor <= 0.0) return;
+  const int fontDpi = qEnvironmentVariableIntValue("QT_FONT_DPI");
+  const int dpi = qRound((fontDpi > 0 ? fontDpi : 96) * factor);
+  qputenv("QT_FONT_DPI", QByteArray::number(dpi));
+  qunsetenv("QT_SCALE_FACTOR");
 }
 
 bool WantsOnlyText(int argc, char** argv) {
@@ -174,6 +187,7 @@ int main(int argc, char** argv) {
   // 48) / 96: sizes and the doubled pictures. Qt must not scale it again.
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    TakeOverQtScaleFactor();
   }
   // Help and version are text for a terminal: they need no display, which a
   // widget application would insist on.

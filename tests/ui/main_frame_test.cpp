@@ -89,9 +89,14 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, AFirstStartShowsRouteGuidanceOfTheLiveTrackAndWritesNothing) {
   CMainFrame& frame = Frame();
   // The scale the screen asks for: 2 in the run on a 192-dpi screen.
-  EXPECT_EQ(frame.Scale(), CMainFrame::ScaleForDpi(std::getenv("QT_FONT_DPI") != nullptr
-                                                       ? std::atoi(std::getenv("QT_FONT_DPI"))
-                                                       : 96));
+  // And 2 in the run with QT_SCALE_FACTOR=2: the pictures are drawn on twice the pixels.
+  const double factor =
+      std::getenv("QT_SCALE_FACTOR") != nullptr ? std::atof(std::getenv("QT_SCALE_FACTOR")) : 1.0;
+  EXPECT_EQ(
+      frame.Scale(),
+      CMainFrame::ScaleForDpi(static_cast<int>(factor * (std::getenv("QT_FONT_DPI") != nullptr
+                                                             ? std::atoi(std::getenv("QT_FONT_DPI"))
+                                                             : 96))));
   EXPECT_EQ(frame.KindOfView(), ViewKind::kRouteGuidance);
   EXPECT_EQ(frame.KindOfEngine(), 2);
   EXPECT_FALSE(frame.NightMode());
@@ -310,6 +315,18 @@ TEST_F(FrameTest, RouteGuidanceFollowsTheLiveFixAndTheActiveRoute) {
   }
   QTest::keyClick(frame.Canvas(), Qt::Key_Right);
   EXPECT_NEAR(frame.GuidanceRotation(), -20.0, 1e-9);
+}
+
+// Full screen covers the screen even where no window manager sizes the
+// window; F11 turns it on and off.
+TEST_F(FrameTest, F11FillsTheScreenAndTurnsFullScreenOff) {
+  CMainFrame& frame = Frame();
+  const QRect available = frame.screen()->availableGeometry();
+  QTest::keyClick(&frame, Qt::Key_F11);
+  EXPECT_TRUE(frame.isFullScreen());
+  EXPECT_EQ(frame.geometry(), available);
+  QTest::keyClick(&frame, Qt::Key_F11);
+  EXPECT_FALSE(frame.isFullScreen());
 }
 
 TEST(ScreenScaleTest, DpiPicksTheImageSet) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +47,14 @@ void Choose(QComboBox* combo, int value) {
   const int index = combo->findData(value);
   ASSERT_GE(index, 0) << value;
   combo->setCurrentIndex(index);
+}
+
+// One notch of the wheel over the middle of `control`.
+void TurnWheelDown(QWidget* control) {
+  const QPointF inside(control->width() / 2.0, control->height() / 2.0);
+  QWheelEvent wheel(inside, control->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(control, &wheel);
 }
 
 OptionValues SomeValues() {
@@ -267,6 +277,37 @@ TEST_F(OptionsDialogTest, ClearingNumberTwoWhileItsBoxIsOnStoresItsFlagOff) {
   // Number 3 is empty as it came, so its box is stored off too.
   EXPECT_EQ(settings.StoredDword(SettingId::kSendRescueSMSNumber3), 0u);
   EXPECT_EQ(settings.StoredText(SettingId::kEmRescueSMSNumber1), "+49 160 1234567");
+}
+
+// A wheel turned to scroll the page passes over the lists: only a list the
+// user has picked (it has the focus) turns with the wheel.
+TEST_F(OptionsDialogTest, TheWheelChangesOnlyAListThatHasTheFocus) {
+  const OptionValues before = SomeValues();
+  COVROptionsDlg dialog(before, theme_);
+  Find<QAction>(dialog, "commonAction")->trigger();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* combo = Find<QComboBox>(dialog, "speedLimitCombo");
+  const int chosen = combo->currentIndex();
+  ASSERT_GE(chosen, 0);
+  ASSERT_FALSE(combo->hasFocus());
+  TurnWheelDown(combo);
+  EXPECT_EQ(combo->currentIndex(), chosen);
+  EXPECT_FALSE(combo->hasFocus());  // the wheel did not pick it either
+  dialog.accept();
+  EXPECT_EQ(dialog.Values().speedLimit, before.speedLimit);
+
+  COVROptionsDlg focused(before, theme_);
+  Find<QAction>(focused, "commonAction")->trigger();
+  focused.show();
+  focused.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&focused));
+  auto* picked = Find<QComboBox>(focused, "speedLimitCombo");
+  picked->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(picked->hasFocus());
+  const int first = picked->currentIndex();
+  TurnWheelDown(picked);
+  EXPECT_NE(picked->currentIndex(), first);
 }
 
 }  // namespace

@@ -20,7 +20,10 @@
 #include "ui/frame/command_ids.h"
 #include "ui/frame/main_frame_internal.h"
 #include "ui/frame/menu_table.h"
+#include "ui/frame/start_offers.h"
 #include "ui/qt_platform/keep_awake.h"
+#include "ui/qt_platform/screen_metrics.h"
+#include "ui/qt_platform/touch_style.h"
 #include "ui/views/drive_canvas.h"
 
 namespace orv::ui {
@@ -38,10 +41,6 @@ constexpr int kAutosavePeriodMs = 500;
 constexpr int kRecordTimerId = 6;
 constexpr int kImportProgressPeriodMs = 100;
 constexpr double kRotationStep = 20.0;
-
-// Screens this small run the program full screen, as on the handheld.
-constexpr int kSmallScreenWidth = 800;
-constexpr int kSmallScreenHeight = 600;
 
 // Aero Pane commands in menu order and the content each shows.
 constexpr PanelContent kPaneOfCommand[] = {
@@ -65,8 +64,12 @@ int CMainFrame::ScreenScale() {
   // Computed once per process, as the screen's logical dpi does not change under us.
   static const int scale = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
-    return ScaleForDpi(dpi);
+    if (screen == nullptr) return ScaleForDpi(96);
+    // The dpi in device pixels: a pixel ratio of 2 (QT_SCALE_FACTOR and the
+    // like) draws the pictures on twice the pixels, so the doubled set is
+    // the one that stays sharp.
+    const double dpi = screen->logicalDotsPerInchX() * screen->devicePixelRatio();
+    return ScaleForDpi(static_cast<int>(dpi + 0.5));
   }();
   return scale;
 }
@@ -81,6 +84,8 @@ CMainFrame::CMainFrame(Application& app, int scale)
   setObjectName(QStringLiteral("OrvelleRecorder7"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   BuildMainMenu(*menuBar(), *this);
+  // A driver picks the menus with a finger.
+  TouchStyle::ApplyToMenuBar(*menuBar());
   for (QAction* action : findChildren<QAction*>()) {
     if (!action->data().isValid()) continue;
     connect(action, &QAction::triggered, this,
@@ -397,7 +402,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
     if (isFullScreen()) {
       showNormal();
     } else {
-      showFullScreen();
+      ShowFullScreen();
     }
     return;
   }
@@ -429,8 +434,19 @@ void CMainFrame::OnTapped(QPoint position) {
       statsPage_ = 0;
       break;
     case PanelHit::kNone:
-      if (kindOfView_ == ViewKind::kRouteGuidance && layout.view.contains(logical.toPoint()) &&
-          app_.database().Target().kind == TargetKind::kRoute) {
+      if (const int offer = StartOffersView().HitTest(
+              layout.view, logical.toPoint(),
+              StartOffersOf(app_, live_.sourceActive && live_.sourceActive(),
+                            Action(cmd::kRecordFrom)),
+              theme);
+          offer != 0) {
+        RunCommand(offer);
+      } else if (kindOfView_ == ViewKind::kAltitude && layout.view.contains(logical.toPoint())) {
+        // A tap on the profile turns its bottom axis between distance and time of day.
+        altitude_.ToggleAxis();
+      } else if (kindOfView_ == ViewKind::kRouteGuidance &&
+                 layout.view.contains(logical.toPoint()) &&
+                 app_.database().Target().kind == TargetKind::kRoute) {
         // Four zones repeat the keys: left and right quarters turn the display,
         // the top and bottom halves of the middle step along the route.
         const QRect& v = layout.view;
@@ -484,6 +500,13 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+}
+
+void CMainFrame::ShowFullScreen() {
+  // Without a window manager nobody resizes a full-screen window: the
+  // geometry is set first, so the window covers the screen either way.
+  if (const QScreen* shown = ScreenOf(this)) setGeometry(shown->availableGeometry());
+  showFullScreen();
 }
 
 void CMainFrame::StoreWindowSize() {

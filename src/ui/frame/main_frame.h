@@ -91,6 +91,8 @@ class CMainFrame : public QMainWindow {
   // The option values read again after the Options dialog stored them: units,
   // speed limit, guidance; the views redrawn in the new units.
   void ApplyOptionSettings(bool unitsChanged);
+  // Full screen on the screen the window is on, with or without a window manager.
+  void ShowFullScreen();
   // Timer 6 while recording: keeps the screen awake.
   void SetRecordingKeepAwake(bool on);
   void UpdateCaption();
@@ -115,6 +117,8 @@ class CMainFrame : public QMainWindow {
 
   // (logical dpi + 48) / 96, at least 1: 96 and 120 dpi give 1, 192 dpi 2.
   static int ScaleForDpi(int dpi);
+  // ScaleForDpi of the primary screen's dpi in device pixels: a 192-dpi
+  // screen and a pixel ratio of 2 both give 2.
   static int ScreenScale();
 
  protected:

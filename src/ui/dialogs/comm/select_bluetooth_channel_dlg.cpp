@@ -8,20 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/qt_platform/screen_metrics.h"
+
 namespace orv::ui {
-namespace {
-
-// Rows and buttons are tapped with a finger.
-constexpr double kHitAreaMm = 9.0;
-
-}  // namespace
-
 CSelectBluetoothChannelDlg::CSelectBluetoothChannelDlg(std::span<const std::uint8_t> channels,
                                                        QWidget* parent)
     : QDialog(parent), channels_(channels.begin(), channels.end()) {
   setObjectName(QStringLiteral("selectBluetoothChannelDlg"));
   setWindowTitle(QStringLiteral("Select Bluetooth Channel"));
-  const int hitArea = static_cast<int>(std::lround(kHitAreaMm / 25.4 * logicalDpiY()));
+  // Rows and buttons are tapped with a finger.
+  const int hitArea = TouchPixels(parent);
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("channelList"));

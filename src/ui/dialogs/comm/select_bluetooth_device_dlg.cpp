@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,13 +23,12 @@
 #include "comm/bluetooth_messages.h"
 #include "platform/prompter.h"
 #include "ui/qt_platform/qt_prompter.h"
+#include "ui/qt_platform/screen_metrics.h"
 
 namespace orv::ui {
 namespace {
 
 constexpr int kRefreshPeriodMs = 500;
-// Rows and buttons are tapped with a finger.
-constexpr double kHitAreaMm = 9.0;
 
 QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -126,7 +126,8 @@ CSelectBluetoothDeviceDlg::CSelectBluetoothDeviceDlg(BluetoothDiscovery& discove
     : QDialog(parent), discovery_(discovery), settings_(settings), messages_(messages) {
   setObjectName(QStringLiteral("selectBluetoothDeviceDlg"));
   setWindowTitle(QStringLiteral("Select Bluetooth Device"));
-  const int hitArea = static_cast<int>(std::lround(kHitAreaMm / 25.4 * logicalDpiY()));
+  // Rows and buttons are tapped with a finger.
+  const int hitArea = TouchPixels(parent);
 
   model_ = new BluetoothDeviceTableModel(this);
   table_ = new QTableView(this);
@@ -148,11 +149,14 @@ CSelectBluetoothDeviceDlg::CSelectBluetoothDeviceDlg(BluetoothDiscovery& discove
   table_->setColumnWidth(
       BluetoothDeviceTableModel::kAddressColumn,
       settings_.ColumnWidth(SettingId::kBluetoothDeviceListDeviceAddressWidth, dpi));
-  // Wide enough for both columns as stored, so no scrolling at first sight.
-  table_->setMinimumWidth(table_->columnWidth(BluetoothDeviceTableModel::kNameColumn) +
+  // Wide enough for both columns as stored, so no scrolling at first sight,
+  // where the screen has room for them; a narrower screen scrolls the table.
+  const int bothColumns = table_->columnWidth(BluetoothDeviceTableModel::kNameColumn) +
                           table_->columnWidth(BluetoothDeviceTableModel::kAddressColumn) +
                           table_->verticalScrollBar()->sizeHint().width() +
-                          2 * table_->frameWidth());
+                          2 * table_->frameWidth();
+  const int dialogChrome = 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+  table_->setMinimumWidth(std::min(bothColumns, AvailableSize(parent).width() - dialogChrome));
   openedWidths_ = ColumnWidths();
 
   statusLabel_ = new QLabel(this);

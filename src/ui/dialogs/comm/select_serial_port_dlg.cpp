@@ -6,18 +6,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "comm/link_selection.h"
+#include "ui/qt_platform/screen_metrics.h"
 #include "ui/views/theme.h"
 
 namespace orv::ui {
 namespace {
 
-// A finger-sized row: 9 mm at the handheld's 96 dpi, doubled at scale 2.
+// A row at scale 1, doubled at scale 2; never below a finger's size on the screen.
 constexpr int kRowHeight = 36;
 constexpr int kDialogWidth = 480;
 constexpr int kDialogHeight = 360;
@@ -31,7 +31,7 @@ QString Qs(std::string_view text) {
 CSelectSerialPortDlg::CSelectSerialPortDlg(LinkDirection direction, std::string_view currentPort,
                                            const BuiltInGpsSettings& builtInGps, int scale,
                                            QWidget* parent, const SerialDeviceFolders& folders)
-    : QDialog(parent), rowHeight_(kRowHeight * std::max(scale, 1)) {
+    : QDialog(parent), rowHeight_(std::max(kRowHeight * std::max(scale, 1), TouchPixels(parent))) {
   const int sizeScale = std::max(scale, 1);
   setObjectName(QStringLiteral("selectSerialPortDialog"));
   setWindowTitle(direction == LinkDirection::kSource ? QStringLiteral("Record from Serial Port")
@@ -88,8 +88,8 @@ CSelectSerialPortDlg::CSelectSerialPortDlg(LinkDirection direction, std::string_
   const int chrome =
       4 * metrics.averageCharWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   int width = std::max(kDialogWidth * sizeScale, widest + chrome);
-  if (const QScreen* shown = screen()) width = std::min(width, shown->availableSize().width());
-  resize(width, kDialogHeight * sizeScale);
+  // The list scrolls on a screen lower than the dialog would be.
+  resize(QSize(width, kDialogHeight * sizeScale).boundedTo(AvailableSize(this)));
 }
 
 void CSelectSerialPortDlg::FillList(const std::vector<std::string>& ports,

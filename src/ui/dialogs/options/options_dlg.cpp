@@ -64,7 +64,7 @@ COVROptionsDlg::COVROptionsDlg(const OptionValues& values, const Theme& theme, Q
 
   Body()->addWidget(tabs_, 1);
   Body()->addWidget(buttons_);
-  resize(kDialogWidth * scale, kDialogHeight * scale);
+  ResizeWithinScreen(QSize(kDialogWidth * scale, kDialogHeight * scale));
 }
 
 void COVROptionsDlg::done(int result) {

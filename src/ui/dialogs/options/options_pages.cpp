@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/dialogs/common/context_menu_edit.h"
+#include "ui/dialogs/options/wheel_guard.h"
 
 namespace orv::ui {
 
@@ -30,6 +31,7 @@ QComboBox* MakeCombo(const char* name, const std::vector<OptionChoice>& choices,
   combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   for (const OptionChoice& choice : choices) combo->addItem(Qs(choice.text), choice.value);
   combo->setCurrentIndex(combo->findData(value));
+  WheelGuard::Install(*combo);
   return combo;
 }
 

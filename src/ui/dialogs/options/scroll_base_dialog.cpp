@@ -3,17 +3,20 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/qt_platform/screen_metrics.h"
+
 namespace orv::ui {
 
 namespace {
 
-// A finger-sized row, doubled at scale 2.
+// A row at scale 1, doubled at scale 2; never below a finger's size on the screen.
 constexpr int kRowHeight = 36;
 
 }  // namespace
 
 COVRScrollBaseDialog::COVRScrollBaseDialog(int scale, QWidget* parent)
-    : QScrollArea(parent), rowHeight_(kRowHeight * std::max(scale, 1)) {
+    : QScrollArea(parent),
+      rowHeight_(std::max(kRowHeight * std::max(scale, 1), TouchPixels(parent))) {
   setFrameShape(QFrame::NoFrame);
   // The content follows the page's width; only its height may overflow.
   setWidgetResizable(true);

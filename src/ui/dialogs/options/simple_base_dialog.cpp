@@ -8,20 +8,23 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/qt_platform/screen_metrics.h"
+#include "ui/qt_platform/touch_style.h"
 #include "ui/views/theme.h"
 
 namespace orv::ui {
 
 namespace {
 
-// A finger-sized row, doubled at scale 2.
+// A row at scale 1, doubled at scale 2; never below a finger's size on the screen.
 constexpr int kRowHeight = 36;
 
 }  // namespace
 
 COVRSimpleBaseDialog::COVRSimpleBaseDialog(const QString& title, const QImage& icon,
                                            const Theme& theme, QWidget* parent)
-    : QDialog(parent), rowHeight_(kRowHeight * std::max(theme.Scale(), 1)) {
+    : QDialog(parent),
+      rowHeight_(std::max(kRowHeight * std::max(theme.Scale(), 1), TouchPixels(parent))) {
   setWindowTitle(title);
   setFont(theme.LabelFont());
   // The background is the palette's window brush, so the night palette the
@@ -34,6 +37,7 @@ COVRSimpleBaseDialog::COVRSimpleBaseDialog(const QString& title, const QImage& i
   // Inside the dialog, never lent to a desktop-wide menu.
   menuBar_->setNativeMenuBar(false);
   menuBar_->setMinimumHeight(rowHeight_);
+  TouchStyle::ApplyToMenuBar(*menuBar_);
 
   iconLabel_ = new QLabel(this);
   iconLabel_->setObjectName(QStringLiteral("headerIcon"));
@@ -60,6 +64,10 @@ COVRSimpleBaseDialog::COVRSimpleBaseDialog(const QString& title, const QImage& i
   layout->addLayout(header);
   layout->addWidget(rule);
   layout->addLayout(body_, 1);
+}
+
+void COVRSimpleBaseDialog::ResizeWithinScreen(QSize wanted) {
+  resize(wanted.boundedTo(AvailableSize(this)));
 }
 
 }  // namespace orv::ui

@@ -34,6 +34,9 @@ class COVRSimpleBaseDialog : public QDialog {
   QVBoxLayout* Body() const { return body_; }
   // A finger-sized row at the theme's scale.
   int RowHeight() const { return rowHeight_; }
+  // `wanted`, or as much of it as the screen has room for: what does not fit
+  // then scrolls inside the dialog.
+  void ResizeWithinScreen(QSize wanted);
 
  private:
   int rowHeight_;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,13 +18,15 @@
 
 #include "platform/prompter.h"
 #include "platform/sms_sender.h"
+#include "ui/qt_platform/screen_metrics.h"
+#include "ui/qt_platform/touch_style.h"
 #include "ui/views/image_ids.h"
 
 namespace orv::ui {
 namespace {
 
 constexpr int kRefreshPeriodMs = 1000;
-// A finger-sized row, doubled at scale 2.
+// A row at scale 1, doubled at scale 2; never below a finger's size on the screen.
 constexpr int kRowHeight = 36;
 constexpr int kDialogWidth = 400;
 constexpr int kIconSize = 32;
@@ -64,7 +67,7 @@ CRescueDlg::CRescueDlg(const SettingsModel& settings, Prompter& prompter, SmsSen
       sender_(sender),
       currentPosition_(std::move(currentPosition)) {
   const int scale = std::max(theme.Scale(), 1);
-  const int rowHeight = kRowHeight * scale;
+  const int rowHeight = std::max(kRowHeight * scale, TouchPixels(parent));
   setObjectName(QStringLiteral("rescueDlg"));
   setWindowTitle(QStringLiteral("Rescue"));
   setFont(theme.LabelFont());
@@ -76,22 +79,31 @@ CRescueDlg::CRescueDlg(const SettingsModel& settings, Prompter& prompter, SmsSen
   sendAction_->setObjectName(QStringLiteral("action_Send_Rescue_SMS"));
   copyAction_ = menuBar->addAction(QStringLiteral("Cop&y entire Position"));
   copyAction_->setObjectName(QStringLiteral("action_Copy_entire_Position"));
+  TouchStyle::ApplyToMenuBar(*menuBar);
 
-  auto* icon = new QLabel(this);
+  // The header and the position scroll on a screen too low for them; the
+  // send button stays in sight under them.
+  auto* scroller = new QScrollArea(this);
+  scroller->setObjectName(QStringLiteral("rescueScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* shown = new QWidget;
+  auto* icon = new QLabel(shown);
   icon->setObjectName(QStringLiteral("rescueIcon"));
   const QImage picture = theme.Image(kRedCrossImage);
   icon->setPixmap(
       picture.isNull()
           ? style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(kIconSize * scale)
           : QPixmap::fromImage(picture));
-  auto* caption = new QLabel(QStringLiteral("Rescue"), this);
+  auto* caption = new QLabel(QStringLiteral("Rescue"), shown);
   caption->setObjectName(QStringLiteral("captionLabel"));
   caption->setFont(theme.TitleFont());
   auto* header = new QHBoxLayout;
   header->addWidget(icon);
   header->addWidget(caption, 1);
 
-  auto* group = new QGroupBox(QStringLiteral("Current &position"), this);
+  auto* group = new QGroupBox(QStringLiteral("Current &position"), shown);
   group->setObjectName(QStringLiteral("positionGroup"));
   latitudeEdit_ = new QLineEdit(group);
   latitudeEdit_->setObjectName(QStringLiteral("latitudeEdit"));
@@ -108,12 +120,17 @@ CRescueDlg::CRescueDlg(const SettingsModel& settings, Prompter& prompter, SmsSen
   sendButton_->setObjectName(QStringLiteral("sendButton"));
   sendButton_->setMinimumHeight(rowHeight);
 
+  auto* shownLayout = new QVBoxLayout(shown);
+  shownLayout->setContentsMargins(0, 0, 0, 0);
+  shownLayout->addLayout(header);
+  shownLayout->addWidget(group);
+  shownLayout->addStretch(1);
+  scroller->setWidget(shown);
+
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(menuBar);
-  layout->addLayout(header);
-  layout->addWidget(group);
+  layout->addWidget(scroller, 1);
   layout->addWidget(sendButton_);
-  layout->addStretch(1);
 
   connect(sendAction_, &QAction::triggered, this, &CRescueDlg::SendRescueMessage);
   connect(sendButton_, &QPushButton::clicked, this, &CRescueDlg::SendRescueMessage);
@@ -128,7 +145,8 @@ CRescueDlg::CRescueDlg(const SettingsModel& settings, Prompter& prompter, SmsSen
     prompter_.Ask({kTimerFailedText, std::string(kIrreparableErrorCaption), PromptIcon::kStop,
                    PromptButtons::kOk, 0});
   }
-  resize(kDialogWidth * scale, sizeHint().height());
+  // As high as the content wants (the scroller asks for all of it), within the screen.
+  resize(QSize(kDialogWidth * scale, sizeHint().height()).boundedTo(AvailableSize(this)));
 }
 
 CRescueDlg::~CRescueDlg() {
