@@ -256,9 +256,10 @@ std::vector<std::pair<std::string, std::string>> DataPanel::Texts(const QRect& a
       break;
     case PanelContent::kUserSelectableFields:
       texts.emplace_back("", kUserFieldHeading);
-      texts.emplace_back("", UserFieldTitle(input.userField));
-      texts.emplace_back("", DisplayFieldValue(DisplayFieldOf(input.userField), input.current,
-                                               input.summary, input.units));
+      // The large value is read under its title, as the eye takes them in together.
+      texts.emplace_back(UserFieldTitle(input.userField),
+                         DisplayFieldValue(DisplayFieldOf(input.userField), input.current,
+                                           input.summary, input.units));
       texts.emplace_back("", UserFieldUnitName(input.userField, input.units));
       if (input.userField == UserSelectableField::kAltitude) {
         texts.emplace_back("", kAltitudeReference);

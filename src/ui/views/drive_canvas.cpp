@@ -5,9 +5,20 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace orv::ui {
 namespace {
+
+// A painted text without a label (a title, a button caption, a unit) is read by its text:
+// a screen reader announces the name first and may never read an unnamed item's value.
+std::pair<QString, QString> AccessibleNameAndValue(
+    const std::pair<std::string, std::string>& text) {
+  const QString label = QString::fromStdString(text.first).trimmed();
+  const QString value = QString::fromStdString(text.second);
+  if (label.isEmpty()) return {value, QString()};
+  return {label, value};
+}
 
 // One painted text as a screen reader sees it.
 class CanvasTextAccessible : public QAccessibleInterface {
@@ -28,9 +39,9 @@ class CanvasTextAccessible : public QAccessibleInterface {
   QString text(QAccessible::Text t) const override {
     const auto texts = canvas_->Texts();
     if (index_ >= static_cast<int>(texts.size())) return {};
-    const auto& [label, value] = texts[static_cast<size_t>(index_)];
-    if (t == QAccessible::Name) return QString::fromUtf8(label).trimmed();
-    if (t == QAccessible::Value || t == QAccessible::Description) return QString::fromUtf8(value);
+    const auto& [name, value] = AccessibleNameAndValue(texts[static_cast<size_t>(index_)]);
+    if (t == QAccessible::Name) return name;
+    if (t == QAccessible::Value || t == QAccessible::Description) return value;
     return {};
   }
   void setText(QAccessible::Text, const QString&) override {}
@@ -98,6 +109,44 @@ std::vector<std::pair<std::string, std::string>> DriveCanvas::Texts() const {
 void DriveCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (render_) render_(painter, size());
+  painter.end();
+  AnnounceTextChanges();
+}
+
+std::vector<int> DriveCanvas::AnnounceTextChanges() {
+  // Compared on every paint, listening or not: it is a few strings once a second, and
+  // Qt drops the events itself when no assistive technology listens.
+  std::vector<int> changed;
+  auto texts = Texts();
+  if (texts == announced_) return changed;
+  QAccessibleInterface* canvas = QAccessible::queryAccessibleInterface(this);
+  if (canvas == nullptr) return changed;
+  const size_t common = std::min(texts.size(), announced_.size());
+  for (size_t i = 0; i < common; ++i) {
+    QAccessibleInterface* item = canvas->child(static_cast<int>(i));
+    if (item == nullptr) continue;
+    const auto now = AccessibleNameAndValue(texts[i]);
+    const auto before = AccessibleNameAndValue(announced_[i]);
+    if (now != before) changed.push_back(static_cast<int>(i));
+    if (now.first != before.first) {
+      QAccessibleEvent event(item, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&event);
+    }
+    if (now.second != before.second) {
+      // The value is the item's description too, which is what AT-SPI tells for text.
+      QAccessibleValueChangeEvent value(item, now.second);
+      QAccessible::updateAccessibility(&value);
+      QAccessibleEvent description(item, QAccessible::DescriptionChanged);
+      QAccessible::updateAccessibility(&description);
+    }
+  }
+  if (texts.size() != announced_.size()) {
+    // Another page, pane or view: the list of items itself is new.
+    QAccessibleEvent reorder(canvas, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+  }
+  announced_ = std::move(texts);
+  return changed;
 }
 
 void DriveCanvas::mousePressEvent(QMouseEvent* event) {

@@ -25,6 +25,10 @@ class DriveCanvas : public QWidget {
   void SetTexts(TextsFunction texts) { texts_ = std::move(texts); }
   // The label/value pairs on screen now, in reading order.
   std::vector<std::pair<std::string, std::string>> Texts() const;
+  // Tells screen readers which texts changed since they were last told (name, value, or
+  // the set of items) and returns the indices of the items whose name or value changed.
+  // The paint calls it, so every redraw keeps them up to date.
+  std::vector<int> AnnounceTextChanges();
 
  signals:
   void Tapped(QPoint position);
@@ -38,6 +42,7 @@ class DriveCanvas : public QWidget {
  private:
   RenderFunction render_;
   TextsFunction texts_;
+  std::vector<std::pair<std::string, std::string>> announced_;
 };
 
 // Installs the accessibility factory that exposes a DriveCanvas's texts as
