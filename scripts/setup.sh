@@ -10,7 +10,7 @@ packages=(
   gpsd gpsd-clients gpsd-tools gpsbabel unzip locales xvfb xauth fonts-dejavu-core
   dbus-daemon python3-dbusmock
   # the package: cpack finds the shared-library dependencies with these
-  dpkg-dev file
+  dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

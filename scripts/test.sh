@@ -36,4 +36,6 @@ fuzz/run.sh 30
 
 # The Debian package builds from the same tree.
 (cd "$dir" && cpack -G DEB >/dev/null && dpkg-deb --info orvelle_*.deb >/dev/null)
+# The package passes lintian: no error and no warning (its overrides carry their reasons).
+(cd "$dir" && lintian --fail-on error,warning orvelle_*.deb)
 echo "Package: $(ls "$dir"/orvelle_*.deb)"
