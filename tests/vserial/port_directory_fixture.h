@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -40,7 +42,17 @@ inline std::string ReadFor(int fd, std::size_t want, milliseconds timeout) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
+    // Without blocking: what poll saw may be gone by the read (a hang-up, or
+    // data the port flushed), and a blocking read would then wait for ever.
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got.size()));
+    const int error = errno;
+    fcntl(fd, F_SETFL, flags);
+    if (n < 0 && (error == EAGAIN || error == EINTR)) {
+      if (p.revents & (POLLHUP | POLLERR)) poll(nullptr, 0, 5);  // no busy loop on a hang-up
+      continue;
+    }
     if (n <= 0) break;
     got.append(buffer, static_cast<std::size_t>(n));
   }
