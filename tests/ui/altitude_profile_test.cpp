@@ -25,79 +25,12 @@
 #include "ui/views/altitude_view.h"
 #include "ui/views/drive_canvas.h"
 #include "ui/views/theme.h"
+#include "view_test_support.h"
 
 namespace orv::ui {
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 480;
-const QRect kView(0, 0, kWidth, kHeight);
-// What the image holds before a view paints: a view must not reach it
-// outside its area.
-const QColor kUnpainted(1, 2, 3);
-
-// One fix at a place given in metres north and east of 48 N 11 E.
-struct Epoch {
-  double north = 0.0;
-  double east = 0.0;
-  double knots = 20.0;
-  double altitude = 500.0;
-  bool gga = true;  // false: an RMC-only epoch, whose point has no altitude
-};
-
-// Feeds one GGA and RMC pair per second, as a receiver does.
-class TrackFeeder {
- public:
-  explicit TrackFeeder(TrackKind kind) : track_(kind) {}
-
-  Track& track() { return track_; }
-
-  void Add(std::initializer_list<Epoch> epochs) {
-    for (const Epoch& epoch : epochs) Add(epoch);
-  }
-
-  void Add(const Epoch& epoch) {
-    const std::string time = test::TimeOfDay(second_++);
-    const std::string position = PositionFields(epoch.north, epoch.east);
-    if (epoch.gga) {
-      test::Feed(track_, test::NmeaLine("GPGGA," + time + position + ",1,8,0.9," +
-                                        test::Fixed(epoch.altitude, 1) + ",M,46.9,M,,"));
-    }
-    test::Feed(track_, test::NmeaLine("GPRMC," + time + ",A" + position + "," +
-                                      test::Fixed(epoch.knots, 2) + ",0.0,150310,,"));
-  }
-
- private:
-  static std::string PositionFields(double north, double east) {
-    // A minute of latitude is a nautical mile; one of longitude shrinks with
-    // the cosine of the latitude.
-    const double latitudeMinutes = north / 1852.0;
-    const double longitudeMinutes = east / (1852.0 * std::cos(48.0 * std::numbers::pi / 180.0));
-    return "," + test::Fixed(4800.0 + latitudeMinutes, 6) + ",N,0" +
-           test::Fixed(1100.0 + longitudeMinutes, 6) + ",E";
-  }
-
-  Track track_;
-  int second_ = 12 * 3600;
-};
-
-::testing::AssertionResult ColorNear(const QColor& actual, const QColor& expected,
-                                     int tolerance = 3) {
-  if (std::abs(actual.red() - expected.red()) <= tolerance &&
-      std::abs(actual.green() - expected.green()) <= tolerance &&
-      std::abs(actual.blue() - expected.blue()) <= tolerance) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "rgb(" << actual.red() << "," << actual.green() << ","
-                                       << actual.blue() << ") is not rgb(" << expected.red() << ","
-                                       << expected.green() << "," << expected.blue() << ")";
-}
-
-// The marker's red (the picture's, or the disc drawn without the bundle),
-// told apart from the speed colours and the shadow.
-bool IsRed(const QColor& color) {
-  return color.red() >= 150 && color.red() >= 2 * color.green() && color.red() >= 2 * color.blue();
-}
+using namespace view_test;  // NOLINT: the shared probes read as local ones
 
 QImage RenderProfile(AltitudeView& view, const Track& track, const Theme& theme,
                      DistanceUnits units = DistanceUnits::kKilometers, const QRect& area = kView) {
@@ -116,20 +49,6 @@ double TickY(const AltitudeView& view, double altitude) {
   const AltitudeView::Tick& high = ticks.back();
   return low.position +
          (altitude - low.value) / (high.value - low.value) * (high.position - low.position);
-}
-
-// The relative luminance and contrast ratio of WCAG 2.
-double Luminance(const QColor& color) {
-  const auto linear = [](double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
-         0.0722 * linear(color.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool IsRoundStep(double step) {
