@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -138,6 +139,8 @@ std::string ProgramFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The system's words for what could not be removed, in the user's language.
+  std::setlocale(LC_ALL, "");
   Mode mode = Mode::kAsk;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

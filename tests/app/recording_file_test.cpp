@@ -255,9 +255,9 @@ std::string NumberedLine(int index) {
 TEST(RecordingWriteFailedPromptTest, NamesTheFileAndTheSystemsText) {
   const Prompt full = RecordingWriteFailedPrompt("/home/ann/Documents/2026_%2_Fr.txt", ENOSPC);
   EXPECT_EQ(full.text,
-            "The track file /home/ann/Documents/2026_%2_Fr.txt could not be written: No space "
-            "left on device\nIt keeps the sentences recorded until then; nothing more is "
-            "written to it.");
+            "The track file /home/ann/Documents/2026_%2_Fr.txt could not be written: " +
+                std::string(std::strerror(ENOSPC)) +
+                "\nIt keeps the sentences recorded until then; nothing more is written to it.");
   EXPECT_EQ(full.caption, "Warning");
   EXPECT_EQ(full.icon, PromptIcon::kExclamation);
   EXPECT_EQ(full.buttons, PromptButtons::kOk);
@@ -388,10 +388,10 @@ TEST_F(RecordingFileTest, TheRecorderWarnsOnceAndKnowsThePointsTheFileHolds) {
   ASSERT_EQ(status, 0);
   const fs::path path = folder_ / "2026_01_02_00_00_00_Fr.txt";
   EXPECT_EQ(report.warnings, 1);
-  EXPECT_EQ(std::string(report.warning),
-            "Warning: The track file " + path.string() +
-                " could not be written: File too large\nIt keeps the sentences recorded until "
-                "then; nothing more is written to it.");
+  EXPECT_EQ(std::string(report.warning), "Warning: The track file " + path.string() +
+                                             " could not be written: " + std::strerror(EFBIG) +
+                                             "\nIt keeps the sentences recorded until "
+                                             "then; nothing more is written to it.");
   EXPECT_TRUE(report.allLinesTaken);
   EXPECT_EQ(report.livePoints, 60);
   EXPECT_GT(report.pointsWhenStopped, 0);

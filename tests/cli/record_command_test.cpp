@@ -233,12 +233,13 @@ TEST_F(LiveCommandTest, RecordFromASourceThatFailsOrGivesNothingFails) {
   struct Case {
     const char* legend;
     std::string port;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       // A device whose read ends at once: the end of a device's input is a failure.
       {"a device that fails", "/dev/null",
-       "Irreparable Error: ReadFile failed\n\nError:(5)\n\nInput/output error\nContext:/dev/null"},
+       "Irreparable Error: ReadFile failed\n\nError:(5)\n\n" + std::string(std::strerror(EIO)) +
+           "\nContext:/dev/null"},
       {"a log without sentences", empty.string(),
        "Irreparable Error: No movement sentences have been recorded from receiver"},
   };
@@ -342,7 +343,7 @@ TEST_F(LiveCommandTest, RecordOntoAFullDiskKeepsWholeSentencesAndFails) {
   Feed(drive);
   // The recording ends by itself at the failure.
   ASSERT_EQ(WaitForExit(deadline), 1) << Err();
-  ExpectFullDiskOutcome(tracks, Out(), Err(), "File too large", kRoom);
+  ExpectFullDiskOutcome(tracks, Out(), Err(), std::strerror(EFBIG), kRoom);
   const std::string out = Out();
   EXPECT_EQ(out.find("points recorded: 29"), std::string::npos) << out;
 }
@@ -377,7 +378,7 @@ TEST_F(LiveCommandTest, RecordOntoAFullFileSystemKeepsWholeSentencesAndFails) {
   ASSERT_GT(drive.size(), 2 * room);
   Feed(drive);
   ASSERT_EQ(WaitForExit(deadline), 1) << Err();
-  ExpectFullDiskOutcome(tracks, Out(), Err(), "No space left on device", room);
+  ExpectFullDiskOutcome(tracks, Out(), Err(), std::strerror(ENOSPC), room);
 }
 
 TEST_F(LiveCommandTest, RecordOptionsAreChecked) {

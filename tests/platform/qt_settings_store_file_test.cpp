@@ -3,8 +3,11 @@
 // Real files in a temporary folder; what the user is told through the
 // scripted prompter.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -350,7 +353,7 @@ TEST_F(SettingsFileAsUserMeetsIt, ALinkIntoAMissingFolderIsToldAndMakesNoFolder)
   EXPECT_FALSE(fs::exists(folder_ / "Unmounted"));
   EXPECT_TRUE(fs::is_symlink(settings_));
   ASSERT_EQ(prompter_.Asked().size(), 1u);
-  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(missing.string(), "No such file or directory"));
+  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(missing.string(), std::strerror(ENOENT)));
 }
 
 TEST_F(SettingsFileAsUserMeetsIt, ALoopOfLinksIsToldOnce) {
@@ -360,8 +363,7 @@ TEST_F(SettingsFileAsUserMeetsIt, ALoopOfLinksIsToldOnce) {
   EXPECT_FALSE(store.WriteDword(kUser, "Software", "V", 1));
   EXPECT_FALSE(store.WriteDword(kUser, "Software", "V", 2));
   ASSERT_EQ(prompter_.Asked().size(), 1u);
-  EXPECT_EQ(prompter_.Asked()[0].text,
-            NotSavedText(settings_.string(), "Too many levels of symbolic links"));
+  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(settings_.string(), std::strerror(ELOOP)));
   EXPECT_TRUE(fs::is_symlink(settings_));
 }
 
@@ -375,7 +377,7 @@ TEST_F(SettingsFileAsUserMeetsIt, AFolderWhereTheFileBelongsIsToldOncePerRun) {
     EXPECT_FALSE(store.ReadDword(kUser, kGeneralKey, "KindOfView"));
     const std::vector<Prompt> asked = prompter_.Asked();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, NotSavedText(settings_.string(), "Is a directory"));
+    EXPECT_EQ(asked[0].text, NotSavedText(settings_.string(), std::strerror(EISDIR)));
     EXPECT_EQ(asked[0].caption, "Warning");
     EXPECT_EQ(asked[0].icon, PromptIcon::kExclamation);
   }
@@ -396,7 +398,7 @@ TEST_F(SettingsFileAsUserMeetsIt, AFolderThatCannotBeMadeIsTold) {
   EXPECT_TRUE(store.DeleteKey(kUser, "Software"));  // nothing there to delete: no write
   EXPECT_FALSE(store.WriteDword(kUser, "Software", "V", 2));
   ASSERT_EQ(prompter_.Asked().size(), 1u);
-  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(config_.string(), "Not a directory"));
+  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(config_.string(), std::strerror(ENOTDIR)));
   EXPECT_EQ(ReadWholeFile(folder_ / "config"), "not a folder");
 }
 
@@ -407,7 +409,7 @@ TEST_F(SettingsFileAsUserMeetsIt, AReadOnlyFolderIsTold) {
   EXPECT_FALSE(store.WriteDword(kUser, "Software", "V", 1));
   EXPECT_FALSE(store.WriteDword(kUser, "Software", "V", 2));
   ASSERT_EQ(prompter_.Asked().size(), 1u);
-  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(config_.string(), "Permission denied"));
+  EXPECT_EQ(prompter_.Asked()[0].text, NotSavedText(config_.string(), std::strerror(EACCES)));
 }
 
 TEST_F(SettingsFileAsUserMeetsIt, ADeviceWhereTheFileBelongsIsNeitherReadNorReplaced) {
@@ -433,7 +435,7 @@ TEST_F(SettingsFileAsUserMeetsIt, AKeptAsideFileThatCannotBeMadeStopsTheWrite) {
   EXPECT_EQ(ReadWholeFile(synced / "settings.ini"), "not a setting\n");
   ASSERT_EQ(prompter_.Asked().size(), 1u);
   EXPECT_EQ(prompter_.Asked()[0].text,
-            NotSavedText((config_ / "settings-unread-lines.ini").string(), "Permission denied"));
+            NotSavedText((config_ / "settings-unread-lines.ini").string(), std::strerror(EACCES)));
 }
 
 TEST_F(SettingsFileAsUserMeetsIt, WithoutAPrompterNothingIsShownAndNothingIsLost) {

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -88,8 +89,12 @@ class GatedPrompter : public Prompter {
 std::string Placemarks(int count) {
   std::string document = "<kml><Document>";
   for (int i = 0; i < count; ++i) {
+    // Number text of its own: std::to_string follows a decimal-comma locale.
+    char latitude[32];
+    const auto written = std::to_chars(latitude, latitude + sizeof latitude, 40.0 + 0.00117 * i,
+                                       std::chars_format::fixed, 6);
     document += "<Placemark><name>Spot " + std::to_string(i) + "</name><Point><coordinates>11," +
-                std::to_string(40.0 + 0.00117 * i) + ",0</coordinates></Point></Placemark>";
+                std::string(latitude, written.ptr) + ",0</coordinates></Point></Placemark>";
   }
   return document + "</Document></kml>";
 }
