@@ -126,6 +126,37 @@ TEST(TrackMapViewTest, EverySpeedColourStandsOutAgainstTheGround) {
   }
 }
 
+TEST(TrackMapViewTest, TheScaleBarMeasuresWhatTheTrackSpans) {
+  TrackFeeder feeder(TrackKind::kRecording);
+  FeedLap(feeder);  // its second leg runs 1.5 km east
+  const Track& track = feeder.track();
+  for (const DistanceUnits units :
+       {DistanceUnits::kKilometers, DistanceUnits::kStatuteMiles, DistanceUnits::kNauticalMiles}) {
+    SCOPED_TRACE(static_cast<int>(units));
+    const Theme theme(false, 1);
+    TrackMapView view;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kUnpainted);
+    QPainter painter(&image);
+    view.Render(painter, kView, track, theme, units);
+    painter.end();
+    const std::vector<QPoint> p = MapPositions(view, track, theme);
+    const double metresPerPixel = 1500.0 / (p[2].x() - p[1].x());
+
+    const ScaleBar bar = view.ScaleBarFor(kView, track, theme, units);
+    ASSERT_FALSE(bar.Empty());
+    EXPECT_NEAR(bar.metres / bar.pixels, metresPerPixel, metresPerPixel * 0.01);
+    EXPECT_LE(bar.pixels, kWidth / 3.0);
+    // Drawn as long as it says: the bar's line along the bottom in the text colour.
+    const int y = kHeight - 1 - 8;
+    int drawn = 0;
+    for (int x = 0; x < kWidth / 2; ++x) {
+      if (ColorNear(image.pixelColor(x, y), theme.Colors().text, 40)) ++drawn;
+    }
+    EXPECT_NEAR(drawn, bar.pixels, 3);
+  }
+}
+
 TEST(TrackMapViewTest, MarkerSitsAtTheCurrentPoint) {
   struct Case {
     const char* name;

@@ -99,7 +99,7 @@ void CMainFrame::Render(QPainter& painter, const QSize& size) {
   } else {
     switch (kindOfView_) {
       case ViewKind::kTrackMap:
-        trackMap_.Render(painter, layout.view, ShownTrack(), theme);
+        trackMap_.Render(painter, layout.view, ShownTrack(), theme, units_);
         break;
       case ViewKind::kAltitude:
         altitude_.Render(painter, layout.view, ShownTrack(), theme, units_);

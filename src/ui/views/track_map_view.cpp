@@ -1,5 +1,6 @@
 #include "ui/views/track_map_view.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "app/speed_class.h"
 #include "app/track.h"
 #include "app/trip_statistics.h"
+#include "nav/geodesy.h"
 #include "nmea/track_point.h"
 
 namespace orv::ui {
@@ -108,6 +110,55 @@ void DrawCentredText(QPainter& painter, const QRect& area, const Theme& theme,
   painter.drawText(area, Qt::AlignCenter, text);
 }
 
+// A bar with end ticks and its label above it, in the lower left corner, on a
+// patch of the ground colour so the track never hides it.
+void DrawScaleBar(QPainter& painter, const QRect& area, const ScaleBar& bar, const Theme& theme) {
+  if (bar.Empty()) return;
+  const int s = theme.Scale();
+  const QFont font = theme.SmallFont();
+  const QFontMetrics metrics(font);
+  const QString label = QString::fromStdString(bar.label);
+  const int margin = 8 * s;
+  const int tick = 6 * s;
+  const int width = static_cast<int>(std::lround(bar.pixels));
+  const int left = area.left() + margin;
+  const int baseline = area.bottom() - margin;
+  const QRect patch(left - 4 * s, baseline - tick - metrics.height() - 4 * s,
+                    std::max(width, metrics.horizontalAdvance(label)) + 8 * s,
+                    tick + metrics.height() + 8 * s);
+  QColor ground = theme.Colors().background;
+  ground.setAlpha(210);
+  painter.fillRect(patch, ground);
+  painter.setPen(QPen(theme.Colors().text, 2 * s, Qt::SolidLine, Qt::FlatCap));
+  painter.drawLine(left, baseline, left + width, baseline);
+  painter.drawLine(left, baseline, left, baseline - tick);
+  painter.drawLine(left + width, baseline, left + width, baseline - tick);
+  painter.setFont(font);
+  painter.drawText(QPoint(left + 2 * s, baseline - tick - metrics.descent()), label);
+}
+
+// An arrow with an N in the upper right corner; it turns with the drawing
+// when the screen orientation turns the view.
+void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme) {
+  const int s = theme.Scale();
+  const QFont font = theme.SmallFont();
+  const QFontMetrics metrics(font);
+  const int half = 7 * s;
+  const int centreX = area.right() - 8 * s - half;
+  const int top = area.top() + 8 * s;
+  painter.setPen(QPen(theme.Colors().background, s));
+  painter.setBrush(theme.Colors().text);
+  painter.drawPolygon(
+      QPolygon({QPoint(centreX, top), QPoint(centreX + half, top + 3 * half),
+                QPoint(centreX, top + 2 * half), QPoint(centreX - half, top + 3 * half)}));
+  painter.setFont(font);
+  painter.setPen(theme.Colors().text);
+  const QString north = QStringLiteral("N");
+  painter.drawText(QPoint(centreX - metrics.horizontalAdvance(north) / 2,
+                          top + 3 * half + metrics.ascent() + 2 * s),
+                   north);
+}
+
 }  // namespace
 
 void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme) {
@@ -170,7 +221,7 @@ TrackMapView::Projection TrackMapView::ProjectionFor(const QRect& area, const Tr
 }
 
 void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& track,
-                          const Theme& theme) {
+                          const Theme& theme, DistanceUnits units) {
   painter.save();
   painter.setClipRect(area, Qt::IntersectClip);
   painter.fillRect(area, theme.Colors().background);
@@ -227,7 +278,21 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   if (current.Position().IsValid()) {
     DrawPositionMarker(painter, projection_.Place(current), theme);
   }
+  DrawScaleBar(painter, area, ScaleBarFor(area, track, theme, units), theme);
+  DrawNorthMark(painter, area, theme);
   painter.restore();
+}
+
+ScaleBar TrackMapView::ScaleBarFor(const QRect& area, const Track& track, const Theme& theme,
+                                   DistanceUnits units) const {
+  const Projection projection = ProjectionFor(area, track, theme);
+  if (projection.single || !(projection.scale > 0)) return {};
+  const BoundingBox box = track.Box();
+  const double latitude = 90.0 - (box.minLatitude + box.maxLatitude) / 2.0;
+  // One degree of longitude along that parallel, on the ellipsoid.
+  const double metresPerDegree =
+      GeoDistance(latitude, 0.0, latitude, 1.0) * kKilometersPerNauticalMile * 1000.0;
+  return MakeScaleBar(metresPerDegree / projection.scale, units, area.width() / 3.0);
 }
 
 QPoint TrackMapView::PointPosition(const QRect& area, const Track& track, int32_t index,

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/display_units.h"
+#include "app/scale_bar.h"
 #include "ui/views/theme.h"
 
 class QPainter;
@@ -33,7 +35,17 @@ namespace orv::ui {
 // are added to it without a rebuild while the bounding box stays the same.
 class TrackMapView {
  public:
-  void Render(QPainter& painter, const QRect& area, const Track& track, const Theme& theme);
+  // With a scale bar in `units` in the lower left corner and a north mark in
+  // the upper right.
+  void Render(QPainter& painter, const QRect& area, const Track& track, const Theme& theme,
+              DistanceUnits units = kDefaultDistanceUnits);
+
+  // The scale bar Render draws: its ground length and label for the track's
+  // projection in `area`, measured along the parallel through the middle of
+  // the view (the projection keeps degrees square, so east-west is what a
+  // horizontal bar can tell). Empty for a track of fewer than two places.
+  ScaleBar ScaleBarFor(const QRect& area, const Track& track, const Theme& theme,
+                       DistanceUnits units) const;
 
   // Where point `index` lands in `area` for this track (the same projection
   // Render uses); tests probe pixels there. A point that is not drawn (no
