@@ -222,9 +222,13 @@ TEST_F(PanelAccessibilityTest, RecordPaneReadsItsStatusAndTheFiguresFollowTheDri
   // Only what changed is announced: the row of the trip, not the page's title.
   DriveCanvas& canvas = *frame_->Canvas();
   canvas.AnnounceTextChanges();  // what the reader knows now
+  // No paint meanwhile: each paint announces what changed, and one coming
+  // between the feed and the check below (the redraw timer, a loaded
+  // machine) would leave nothing to announce there.
+  canvas.setUpdatesEnabled(false);
   Feed(4, 8);
   ASSERT_TRUE(SpinUntil(std::chrono::seconds(20), [&] {
-    frame_->Refresh();
+    frame_->Refresh();  // the figures move on; with updates off, nothing paints
     return ValueOf("TRIP:") != before;
   })) << before->toStdString();
   EXPECT_EQ(ValueOf("TRIP:"), Expected(DisplayField::kTrip));
@@ -236,6 +240,7 @@ TEST_F(PanelAccessibilityTest, RecordPaneReadsItsStatusAndTheFiguresFollowTheDri
   EXPECT_EQ(announced.count("TRIP: "), 1u);
   EXPECT_EQ(announced.count(""), 0u) << "a title or caption announced unchanged";
   EXPECT_TRUE(canvas.AnnounceTextChanges().empty());
+  canvas.setUpdatesEnabled(true);
 }
 
 TEST_F(PanelAccessibilityTest, PlaybackPaneReadsItsStatusAndButtons) {
