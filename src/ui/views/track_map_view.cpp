@@ -278,16 +278,19 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   if (current.Position().IsValid()) {
     DrawPositionMarker(painter, projection_.Place(current), theme);
   }
-  DrawScaleBar(painter, area, ScaleBarFor(area, track, theme, units), theme);
+  DrawScaleBar(painter, area, ScaleBarOf(projection_, box, area, units), theme);
   DrawNorthMark(painter, area, theme);
   painter.restore();
 }
 
 ScaleBar TrackMapView::ScaleBarFor(const QRect& area, const Track& track, const Theme& theme,
                                    DistanceUnits units) const {
-  const Projection projection = ProjectionFor(area, track, theme);
+  return ScaleBarOf(ProjectionFor(area, track, theme), track.Box(), area, units);
+}
+
+ScaleBar TrackMapView::ScaleBarOf(const Projection& projection, const BoundingBox& box,
+                                  const QRect& area, DistanceUnits units) {
   if (projection.single || !(projection.scale > 0)) return {};
-  const BoundingBox box = track.Box();
   const double latitude = 90.0 - (box.minLatitude + box.maxLatitude) / 2.0;
   // One degree of longitude along that parallel, on the ellipsoid.
   const double metresPerDegree =

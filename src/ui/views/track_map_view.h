@@ -71,6 +71,9 @@ class TrackMapView {
   };
   Projection ProjectionFor(const QRect& area, const Track& track, const Theme& theme) const;
   static Projection ProjectionForBox(const QRect& area, const BoundingBox& box, int themeScale);
+  // The scale bar of a projection already made (Render's kept one).
+  static ScaleBar ScaleBarOf(const Projection& projection, const BoundingBox& box,
+                             const QRect& area, DistanceUnits units);
   void Rebuild(const QRect& area, const Track& track, const Theme& theme);
   void Extend(const Track& track, int32_t from);
   // Appends the next point's vertex to the last run and starts a new run
