@@ -500,7 +500,14 @@ TEST_F(ProgramTest, AKillAtAnyMomentOfAnAutosaveLeavesWholeFiles) {
   std::srand(static_cast<unsigned>(getpid()));
   for (int round = 0; round < 6; ++round) {
     Spawn(ORV_GUI_PATH, {(folder_ / "places.nmea").string()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 + std::rand() % 1500));
+    // The first round waits for the first autosave, so that every round has a
+    // database to break; each import moves the waypoints and saves again.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (test::ReadWholeFile(database).empty() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(test::ReadWholeFile(database).empty()) << "no autosave in round " << round;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 1500));
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
