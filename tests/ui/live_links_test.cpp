@@ -18,6 +18,7 @@
 #include "comm/bluetooth_test_fakes.h"
 #include "comm/gpsd_support.h"
 #include "comm/pty_support.h"
+#include "live_window_fixture.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
 #include "test_folder.h"
@@ -31,42 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Waits while the GUI thread keeps running, as it does in the program.
-template <typename Condition>
-bool SpinUntil(std::chrono::seconds limit, Condition&& condition) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test_support::SpinUntil;
 
 // The window with its live links over a pty standing in for the receiver.
-class LiveLinksTest : public ::testing::Test {
+class LiveLinksTest : public test_support::LiveWindowTest {
  protected:
-  void SetUp() override {
-    folder_ = test::FreshTestFolder("orv-ui-live");
-    ASSERT_TRUE(pty_.IsOpen()) << pty_.Error();
-    ASSERT_TRUE(app_.StartDatabase(folder_.string()));
-    app_.databaseFile().WaitForLoad();
-    frame_ = std::make_unique<CMainFrame>(app_, 1);
-    frame_->resize(800, 480);
-    frame_->show();
-    links_ = std::make_unique<LiveLinks>(app_, *frame_, discovery_);
-    links_->LoadSelection();
-    // Track files go to the test's folder, not the user's documents.
-    const auto folder = [dir = folder_.string()] { return std::optional<std::string>(dir); };
-    links_->SerialSource().Recorder().SetFolderFinder(folder);
-  }
-  void TearDown() override {
-    links_->StopAll();
-    links_.reset();
-    frame_.reset();
-    app_.Close();
-    fs::remove_all(folder_);
-  }
+  LiveLinksTest() : LiveWindowTest("orv-ui-live") {}
   std::vector<fs::path> TrackFiles() const {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -74,15 +45,6 @@ class LiveLinksTest : public ::testing::Test {
     }
     return files;
   }
-
-  fs::path folder_;
-  test::PtyPair pty_;
-  ScriptedPrompter prompter_;
-  MemorySettingsStore store_{/*machineHiveWritable=*/true};  // the machine's GPS is set up here
-  Application app_{prompter_, store_};
-  testing::FakeBluetoothDiscovery discovery_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<LiveLinks> links_;
 };
 
 TEST_F(LiveLinksTest, RecordingFromAPortKeepsTheFileAndShowsItAsRecorded) {

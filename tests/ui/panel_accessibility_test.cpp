@@ -26,6 +26,7 @@
 #include "app/settings_model.h"
 #include "comm/bluetooth_test_fakes.h"
 #include "comm/pty_support.h"
+#include "live_window_fixture.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
 #include "test_folder.h"
@@ -42,39 +43,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Read = std::vector<std::pair<QString, QString>>;
 
-template <typename Condition>
-bool SpinUntil(std::chrono::seconds limit, Condition&& condition) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test_support::SpinUntil;
 
-class PanelAccessibilityTest : public ::testing::Test {
+class PanelAccessibilityTest : public test_support::LiveWindowTest {
  protected:
-  void SetUp() override {
-    folder_ = test::FreshTestFolder("orv-ui-panel-a11y");
-    ASSERT_TRUE(pty_.IsOpen()) << pty_.Error();
-    ASSERT_TRUE(app_.StartDatabase(folder_.string()));
-    app_.databaseFile().WaitForLoad();
-    frame_ = std::make_unique<CMainFrame>(app_, 1);
-    frame_->resize(800, 480);
-    frame_->show();
-    links_ = std::make_unique<LiveLinks>(app_, *frame_, discovery_);
-    links_->LoadSelection();
-    const auto folder = [dir = folder_.string()] { return std::optional<std::string>(dir); };
-    links_->SerialSource().Recorder().SetFolderFinder(folder);
-  }
-  void TearDown() override {
-    links_->StopAll();
-    links_.reset();
-    frame_.reset();
-    app_.Close();
-    fs::remove_all(folder_);
-  }
+  PanelAccessibilityTest() : LiveWindowTest("orv-ui-panel-a11y") {}
 
   // Every child of the canvas, name and value, as a screen reader walks them.
   Read ReadAloud() {
@@ -128,15 +101,6 @@ class PanelAccessibilityTest : public ::testing::Test {
     }
     ASSERT_TRUE(test::WriteAll(pty_.Master(), fed, Clock::now() + std::chrono::seconds(10)));
   }
-
-  fs::path folder_;
-  test::PtyPair pty_;
-  ScriptedPrompter prompter_;
-  MemorySettingsStore store_{/*machineHiveWritable=*/true};
-  Application app_{prompter_, store_};
-  testing::FakeBluetoothDiscovery discovery_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<LiveLinks> links_;
 };
 
 TEST_F(PanelAccessibilityTest, StatisticsPagesReadEveryFigureByName) {
