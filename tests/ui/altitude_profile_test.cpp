@@ -376,24 +376,24 @@ TEST(AltitudeViewTest, MarksAreSmallHollowAndTellStartEndAndPositionApart) {
                 isMark(end + QPoint(-7, 0)));
     EXPECT_FALSE(isMark(end + QPoint(-5, -5)) || isMark(end + QPoint(-5, 5)));
 
-    // The position: a red ring of a few line widths, nothing red beyond it
+    // The position: a blue ring of a few line widths, nothing of its blue beyond it
     // but the drop line straight down to the axis.
-    int redLeft = 0, redRight = 0, redAbove = 0;
+    int markLeft = 0, markRight = 0, markAbove = 0;
     for (int dy = -20; dy <= 20; ++dy) {
       for (int dx = -20; dx <= 20; ++dx) {
-        if (!IsRed(at(current + QPoint(dx, dy)))) continue;
+        if (!IsPositionBlue(at(current + QPoint(dx, dy)))) continue;
         if (std::abs(dx) <= 1 && dy > 0) continue;  // the drop line
         EXPECT_LE(dx * dx + dy * dy, 10 * 10) << dx << "," << dy;
-        redLeft += dx < -5 ? 1 : 0;
-        redRight += dx > 5 ? 1 : 0;
-        redAbove += dy < -5 ? 1 : 0;
+        markLeft += dx < -5 ? 1 : 0;
+        markRight += dx > 5 ? 1 : 0;
+        markAbove += dy < -5 ? 1 : 0;
       }
     }
-    EXPECT_GT(redLeft, 3);
-    EXPECT_GT(redRight, 3);
-    EXPECT_GT(redAbove, 3);
-    EXPECT_TRUE(IsRed(at(current + QPoint(0, 20))));
-    EXPECT_FALSE(IsRed(at(start)));
+    EXPECT_GT(markLeft, 3);
+    EXPECT_GT(markRight, 3);
+    EXPECT_GT(markAbove, 3);
+    EXPECT_TRUE(IsPositionBlue(at(current + QPoint(0, 20))));
+    EXPECT_FALSE(IsPositionBlue(at(start)));
   }
 }
 

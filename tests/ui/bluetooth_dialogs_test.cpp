@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -135,6 +136,8 @@ TEST_F(BluetoothDeviceDialogTest, OpensWithTheRememberedDevicesAndStoredColumnWi
   const std::vector<BluetoothDeviceEntry> remembered{kRemembered, kNameless};
   ASSERT_TRUE(settings_.WriteBluetoothDevices(remembered));
   ASSERT_TRUE(settings_.WriteDword(SettingId::kBluetoothDeviceListDeviceNameWidth, 140));
+  // Too narrow for its caption.
+  ASSERT_TRUE(settings_.WriteDword(SettingId::kBluetoothDeviceListDeviceAddressWidth, 12));
   CSelectBluetoothDeviceDlg dialog(discovery_, settings_);
   dialog.show();
 
@@ -151,6 +154,8 @@ TEST_F(BluetoothDeviceDialogTest, OpensWithTheRememberedDevicesAndStoredColumnWi
   EXPECT_EQ(Cell(dialog, 1, 0), kBtUnknownDeviceName);
   EXPECT_EQ(Cell(dialog, 1, 1), "00026F112233");
   EXPECT_EQ(table->columnWidth(0), 140);
+  EXPECT_GE(table->columnWidth(1), table->horizontalHeader()->sectionSizeHint(1));
+  EXPECT_GT(table->columnWidth(1), 12);
   EXPECT_EQ(Status(dialog), "");
   // Nothing to return until a device is selected.
   EXPECT_FALSE(Button(dialog, QDialogButtonBox::Ok)->isEnabled());
@@ -206,6 +211,8 @@ TEST_F(BluetoothDeviceDialogTest, TheStatusLineFollowsTheSearch) {
   GatedDiscovery radio;
   CSelectBluetoothDeviceDlg dialog(radio, settings_);
   dialog.show();
+  // Nothing remembered: the empty list says how to fill it.
+  EXPECT_NE(Status(dialog).find("Refresh"), std::string::npos) << Status(dialog);
 
   ClickRefresh(dialog);
   EXPECT_EQ(Status(dialog), kBtSearchRunningText);

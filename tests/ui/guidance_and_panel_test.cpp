@@ -38,6 +38,25 @@ QImage Paint(View& view, const QRect& area, const Input& input, const Theme& the
   return image;
 }
 
+// The heights of the lines of ink (runs of pixel rows holding a dark pixel) in `box`.
+std::vector<int> InkLines(const QImage& image, const QRect& box) {
+  std::vector<int> lines;
+  int run = 0;
+  for (int y = box.top(); y <= box.bottom() + 1; ++y) {
+    bool ink = false;
+    for (int x = box.left(); y <= box.bottom() && x <= box.right() && !ink; ++x) {
+      ink = qGray(image.pixel(x, y)) < 160;
+    }
+    if (ink) {
+      ++run;
+    } else if (run > 0) {
+      lines.push_back(run);
+      run = 0;
+    }
+  }
+  return lines;
+}
+
 // ---------------------------------------------------------------- ring placement
 
 TEST(RingPositionTest, FollowsTheFlattenedRingWithTruncation) {
@@ -253,6 +272,8 @@ TEST(RouteGuidanceViewTest, TextsNameTheFiguresAndTheWaypointsAhead) {
 // ---------------------------------------------------------------- data panel
 
 const QRect kSmallPanel(0, 0, 200, 272);
+// An 800 x 480 panel of 7 inches across: 133 dpi.
+constexpr double kSevenInchDotsPerMm = 933.0 / 7.0 / 25.4;
 const QRect kLargePanel(0, 0, 640, 1080);
 
 PanelInput PanelWith(PanelContent content) {
@@ -410,8 +431,16 @@ TEST(DataPanelTest, HitTestFindsTabsAndButtonsOfFingerSize) {
       {PanelContent::kPlaybackControl, {PanelHit::kPlay, PanelHit::kPause, PanelHit::kStop}},
       {PanelContent::kRecordControl, {PanelHit::kRecord, PanelHit::kStop}},
   };
-  for (const auto& [area, scale] : {std::pair{kSmallPanel, 1}, std::pair{kLargePanel, 2}}) {
-    const Theme theme(false, scale);
+  struct Screen {
+    QRect area;
+    Theme theme;
+  };
+  // The last: a 7-inch 800 x 480 panel, 133 dpi, where 36 px are less than a finger.
+  const Screen screens[] = {{kSmallPanel, Theme(false, 1)},
+                            {kLargePanel, Theme(false, 2)},
+                            {QRect(0, 0, 320, 480), Theme(false, 1, kSevenInchDotsPerMm)}};
+  for (const auto& [area, theme] : screens) {
+    const int finger = std::max(36 * theme.Scale(), theme.PixelsForMm(9.0));
     for (const Case& c : cases) {
       const PanelInput input = PanelWith(c.content);
       std::optional<QPoint> last;
@@ -420,8 +449,8 @@ TEST(DataPanelTest, HitTestFindsTabsAndButtonsOfFingerSize) {
         const std::optional<QPoint> at = FindHit(panel, area, input, theme, hit);
         ASSERT_TRUE(at);
         const QSize extent = HitExtent(panel, area, input, theme, *at, hit);
-        EXPECT_GE(extent.width(), 36 * scale);
-        EXPECT_GE(extent.height(), 36 * scale);
+        EXPECT_GE(extent.width(), finger);
+        EXPECT_GE(extent.height(), finger);
         last = at;
       }
       // The next-page button sits at the bottom right, the tabs along the top.
@@ -439,6 +468,65 @@ TEST(DataPanelTest, HitTestFindsTabsAndButtonsOfFingerSize) {
   const Theme theme(false, 1);
   EXPECT_EQ(panel.HitTest(kSmallPanel, {300, 10}, PanelWith(PanelContent::kTrackStatistics), theme),
             PanelHit::kNone);
+}
+
+// Figures are read at arm's length in a moving car: at least 4 mm high on a 7-inch
+// 800 x 480 screen, and larger where the pane is larger.
+TEST(DataPanelTest, FiguresAreFourMillimetresHighAndGrowWithThePane) {
+  DataPanel panel;
+  const QRect sevenInchPanel(0, 0, 320, 480);
+  PanelInput secondPage = PanelWith(PanelContent::kTrackStatistics);
+  secondPage.statsPage = 1;
+  const PanelInput inputs[] = {PanelWith(PanelContent::kTrackStatistics), secondPage,
+                               PanelWith(PanelContent::kUserSelectableFields)};
+  // The value lines between the tabs and the page buttons, the panel's frame left out.
+  auto lines = [&](const QRect& area, const PanelInput& input, const Theme& theme) {
+    const QImage image = Paint(panel, area, input, theme);
+    const int buttons = std::max(36 * theme.Scale(), theme.PixelsForMm(9.0)) + 12;
+    return InkLines(image, QRect(QPoint(area.left() + 8, panel.TabStripHeight(theme) + 2),
+                                 QPoint(area.right() - 8, area.bottom() - buttons)));
+  };
+  const Theme sevenInch(false, 1, kSevenInchDotsPerMm);
+  const int least = static_cast<int>(4.0 * kSevenInchDotsPerMm);
+  for (const PanelInput& input : inputs) {
+    SCOPED_TRACE(static_cast<int>(input.content));
+    std::vector<int> heights = lines(sevenInchPanel, input, sevenInch);
+    ASSERT_GE(heights.size(), 3u);
+    if (input.content == PanelContent::kUserSelectableFields) {
+      // Its heading and unit name are small print; the value is the figure.
+      heights = {*std::max_element(heights.begin(), heights.end())};
+    }
+    for (int height : heights) EXPECT_GE(height, least);
+  }
+
+  // The same panel of a 96-dpi screen at 800 x 480 and at 1920 x 1080.
+  const Theme desktop(false, 1);
+  const QRect fullHd(0, 0, 460, 1080);
+  for (const PanelInput& input : inputs) {
+    SCOPED_TRACE(static_cast<int>(input.content));
+    std::vector<int> small = lines(sevenInchPanel, input, desktop);
+    std::vector<int> large = lines(fullHd, input, desktop);
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(large.empty());
+    EXPECT_GT(*std::max_element(large.begin(), large.end()),
+              *std::max_element(small.begin(), small.end()) * 5 / 4);
+  }
+}
+
+TEST(RouteGuidanceViewTest, FiguresGrowWithTheView) {
+  const GuidanceViewInput input =
+      GuidanceInput(GuidanceTarget::ForWaypoint(RouteEntries()[1]), 0, false);
+  const Theme theme(false, 1);
+  auto valueHeight = [&](const QRect& area) {
+    RouteGuidanceView view;
+    const QImage image = Paint(view, area, input, theme);
+    // The first line of ink is the labels', the second the values'.
+    const std::vector<int> lines = InkLines(image, QRect(0, 0, area.width(), area.height() / 3));
+    return lines.size() >= 2 ? lines[1] : 0;
+  };
+  const int small = valueHeight(QRect(0, 0, 480, 480));
+  EXPECT_GT(small, 10);
+  EXPECT_GT(valueHeight(QRect(0, 0, 1460, 1080)), small * 3 / 2);
 }
 
 TEST(DataPanelTest, SpeedSignOnlyAtTheLimitAndInTheOffPhase) {

@@ -317,6 +317,36 @@ TEST_F(FrameTest, RouteGuidanceFollowsTheLiveFixAndTheActiveRoute) {
   EXPECT_NEAR(frame.GuidanceRotation(), -20.0, 1e-9);
 }
 
+// A sideways swipe over the statistics turns the page as the arrows do; a tap that
+// wanders a little, an up-and-down drag or a swipe off the panel does not.
+TEST_F(FrameTest, ASwipeOnThePanelTurnsTheStatisticsPage) {
+  CMainFrame& frame = Frame(1);
+  LoadSampleDrive();  // no start offers on the map: a press there does nothing
+  frame.RunCommand(cmd::kPaneFirst + 3);  // Track Statistics
+  auto title = [&] {
+    for (const auto& [label, value] : frame.Canvas()->Texts()) {
+      if (label.empty() && value.rfind("Track Statistics", 0) == 0) return value;
+    }
+    return std::string();
+  };
+  auto drag = [&](QPoint from, QPoint to) {
+    QTest::mousePress(frame.Canvas(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(frame.Canvas(), to);
+    QTest::mouseRelease(frame.Canvas(), Qt::LeftButton, {}, to);
+  };
+  // The middle of the panel, at the right of an 800-wide window, holds rows, not buttons.
+  const QPoint middle(frame.Canvas()->width() - 150, frame.Canvas()->height() / 2);
+  ASSERT_EQ(title(), "Track Statistics 1");
+  drag(middle, middle + QPoint(-120, 10));
+  EXPECT_EQ(title(), "Track Statistics 2");
+  drag(middle, middle + QPoint(120, -10));
+  EXPECT_EQ(title(), "Track Statistics 1");
+  drag(middle, middle + QPoint(-8, 0));  // a tap, 2 mm astray
+  drag(middle, middle + QPoint(-40, 120));
+  drag(QPoint(200, 200), QPoint(80, 200));  // over the map
+  EXPECT_EQ(title(), "Track Statistics 1");
+}
+
 // Full screen covers the screen even where no window manager sizes the
 // window; F11 turns it on and off.
 TEST_F(FrameTest, F11FillsTheScreenAndTurnsFullScreenOff) {

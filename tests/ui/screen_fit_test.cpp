@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +110,16 @@ TEST(TouchTargetTest, TheMainMenuItsRowsAndTheDialogButtonsTakeAFinger) {
   options.show();
   ExpectFingerHighBar(*options.MenuBar(), "Options");
   ExpectFingerHighButtons(options, "Options");
+  const QList<QTabBar*> tabBars = options.findChildren<QTabBar*>();
+  ASSERT_FALSE(tabBars.isEmpty());
+  for (const QTabBar* bar : tabBars) {
+    for (int i = 0; i < bar->count(); ++i) {
+      EXPECT_GE(Millimetres(bar->tabRect(i).height(), *bar), kFingerMm)
+          << "Options tab " << bar->tabText(i).toStdString();
+      EXPECT_GE(Millimetres(bar->tabRect(i).width(), *bar), kFingerMm)
+          << "Options tab " << bar->tabText(i).toStdString();
+    }
+  }
 
   SettingsModel settings(store);
   NoSms sms;

@@ -70,12 +70,12 @@ TEST(TrackMapViewTest, ScalesTheBoxUniformlyAndColoursLegsBySpeed) {
     const QImage image = Render(view, track, theme);
     const std::vector<QPoint> p = MapPositions(view, track, theme);
 
-    // North up, east right; the wider axis spans the area less the 64-pixel
+    // North up, east right; the wider axis spans the area less the 40-pixel
     // marker, the other one is centred.
     EXPECT_LT(p[1].y(), p[0].y());
     EXPECT_GT(p[2].x(), p[1].x());
-    EXPECT_NEAR(p[0].x(), 32, 1);
-    EXPECT_NEAR(p[2].x(), kWidth - 32, 1);
+    EXPECT_NEAR(p[0].x(), 20, 1);
+    EXPECT_NEAR(p[2].x(), kWidth - 20, 1);
     EXPECT_NEAR(p[1].y(), kHeight - p[0].y(), 2);
     // One scale for both axes: 1 km north against 1.5 km east at 48 N.
     const double aspect = static_cast<double>(p[0].y() - p[1].y()) / (p[2].x() - p[1].x());
@@ -86,7 +86,7 @@ TEST(TrackMapViewTest, ScalesTheBoxUniformlyAndColoursLegsBySpeed) {
       EXPECT_TRUE(ColorNear(image.pixelColor(middle), leg.color)) << "leg from " << leg.from;
     }
     EXPECT_TRUE(ColorNear(image.pixelColor(0, 0), theme.Colors().background));
-    EXPECT_TRUE(IsRed(image.pixelColor(p[3])));
+    EXPECT_TRUE(IsPositionBlue(image.pixelColor(p[3])));
   }
 }
 
@@ -179,17 +179,17 @@ TEST(TrackMapViewTest, MarkerSitsAtTheCurrentPoint) {
     TrackMapView view;
     const QImage image = Render(view, feeder.track(), theme);
     const std::vector<QPoint> p = MapPositions(view, feeder.track(), theme);
-    EXPECT_TRUE(IsRed(image.pixelColor(p[c.markerAt])));
-    EXPECT_FALSE(IsRed(image.pixelColor(p[c.plainAt])));
+    EXPECT_TRUE(IsPositionBlue(image.pixelColor(p[c.markerAt])));
+    EXPECT_FALSE(IsPositionBlue(image.pixelColor(p[c.plainAt])));
   }
 }
 
-// The width of the red run through `centre`'s row.
-int RedSpan(const QImage& image, const QPoint& centre) {
+// The width of the marker's blue run through `centre`'s row.
+int MarkerSpan(const QImage& image, const QPoint& centre) {
   int left = centre.x();
-  while (left > 0 && IsRed(image.pixelColor(left - 1, centre.y()))) --left;
+  while (left > 0 && IsPositionBlue(image.pixelColor(left - 1, centre.y()))) --left;
   int right = centre.x();
-  while (right + 1 < image.width() && IsRed(image.pixelColor(right + 1, centre.y()))) ++right;
+  while (right + 1 < image.width() && IsPositionBlue(image.pixelColor(right + 1, centre.y()))) ++right;
   return right - left + 1;
 }
 
@@ -209,13 +209,14 @@ TEST(TrackMapViewTest, SinglePointSitsInTheMiddleAndTheMarkerGrowsWithTheScale) 
     const QPoint centre = view.PointPosition(area, feeder.track(), 0, theme);
     EXPECT_NEAR(centre.x(), area.left() + area.width() / 2, 1);
     EXPECT_NEAR(centre.y(), area.top() + area.height() / 2, 1);
-    EXPECT_TRUE(IsRed(image.pixelColor(centre)));
+    EXPECT_TRUE(IsPositionBlue(image.pixelColor(centre)));
     EXPECT_EQ(image.pixelColor(area.left() - 1, area.top() - 1), kUnpainted);
     EXPECT_EQ(image.pixelColor(area.right() + 1, area.bottom() + 1), kUnpainted);
     EXPECT_TRUE(ColorNear(image.pixelColor(area.topLeft()), theme.Colors().background));
-    span[scale] = RedSpan(image, centre);
+    span[scale] = MarkerSpan(image, centre);
   }
-  EXPECT_GT(span[1], 16);
+  // A moving point: the arrow, about 3.5 mm across at its middle.
+  EXPECT_GT(span[1], 12);
   EXPECT_NEAR(span[2], 2 * span[1], 4);
 }
 

@@ -105,10 +105,11 @@ inline ::testing::AssertionResult ColorNear(const QColor& actual, const QColor& 
                                        << expected.green() << "," << expected.blue() << ")";
 }
 
-// The marker's red (the picture's, or the disc drawn without the bundle),
-// told apart from the speed colours and the shadow.
-inline bool IsRed(const QColor& color) {
-  return color.red() >= 150 && color.red() >= 2 * color.green() && color.red() >= 2 * color.blue();
+// The blue of the vehicle's own position, by day and at night, told apart from the
+// speed colours (whose blue is dark), the shadow and the rim.
+inline bool IsPositionBlue(const QColor& color) {
+  return color.blue() >= 180 && color.blue() >= 2 * color.red() &&
+         color.blue() >= color.green() + 60;
 }
 
 // WCAG contrast ratio of two opaque colours.

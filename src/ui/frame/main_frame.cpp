@@ -95,6 +95,7 @@ CMainFrame::CMainFrame(Application& app, int scale)
   canvas_->SetRenderer([this](QPainter& painter, const QSize& size) { Render(painter, size); });
   canvas_->SetTexts([this] { return ScreenTexts(); });
   connect(canvas_, &DriveCanvas::Tapped, this, &CMainFrame::OnTapped);
+  connect(canvas_, &DriveCanvas::Swiped, this, &CMainFrame::OnSwiped);
   connect(canvas_, &DriveCanvas::KeyPressed, this, &CMainFrame::OnKey);
   setCentralWidget(canvas_);
   canvas_->setFocus();
@@ -257,6 +258,10 @@ void CMainFrame::ApplyWidgetPalette() {
   QApplication::setPalette(night_ ? CurrentTheme().NightWidgetPalette() : dayWidgetPalette_);
 }
 
+Theme CMainFrame::CurrentTheme() const {
+  return Theme(night_, scale_, DotsPerMm(ScreenOf(canvas_)));
+}
+
 void CMainFrame::SelectPane(int id) {
   pane_ = kPaneOfCommand[id - cmd::kPaneFirst];
   statsPage_ = 0;
@@ -407,6 +412,25 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void CMainFrame::OnSwiped(QPoint from, QPoint to) {
+  if (pane_ != PanelContent::kTrackStatistics) return;
+  const QTransform toLogical = OrientationTransform(canvas_->size()).inverted();
+  const QPoint start = toLogical.map(from);
+  const QPoint moved = toLogical.map(to) - start;
+  const Layout layout = LayoutFor(canvas_->size());
+  const Theme theme = CurrentTheme();
+  // A swipe starting on a tab or a page button was a tap that slipped: the tap has acted.
+  if (!layout.panel.contains(start) ||
+      panel_.HitTest(layout.panel, start, MakePanelInput(), theme) != PanelHit::kNone) {
+    return;
+  }
+  // Sideways, as a page of a book is turned: to the left for the next page.
+  if (std::abs(moved.x()) <= 2 * std::abs(moved.y())) return;
+  statsPage_ = TurnStatsPage(statsPage_, moved.x() < 0 ? 1 : -1,
+                             panel_.RowsPerPage(layout.panel, theme));
+  canvas_->update();
 }
 
 void CMainFrame::OnTapped(QPoint position) {

@@ -148,6 +148,7 @@ class CMainFrame : public QMainWindow {
 
   void OnTimer18();
   void OnTapped(QPoint position);
+  void OnSwiped(QPoint from, QPoint to);
   void OnKey(int key);
   void SyncMenuChecks();
   void UpdateGuidance();
@@ -172,7 +173,8 @@ class CMainFrame : public QMainWindow {
   QTransform OrientationTransform(const QSize& size) const;
   PanelInput MakePanelInput() const;
   std::vector<std::pair<std::string, std::string>> ScreenTexts() const;
-  Theme CurrentTheme() const { return Theme(night_, scale_); }
+  // The theme of the mode, sized for the screen the window is on.
+  Theme CurrentTheme() const;
 
   Application& app_;
   int scale_;

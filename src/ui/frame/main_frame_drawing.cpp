@@ -42,10 +42,11 @@ CMainFrame::Layout CMainFrame::LayoutFor(const QSize& size) const {
   layout.screen = orientation_ == 90 || orientation_ == 270 ? size.transposed() : size;
   const int w = layout.screen.width();
   const int h = layout.screen.height();
-  const int tabStrip = 30 * scale_;
   if (pane_ == PanelContent::kNotSelected) {
-    // Only the tabs: a strip in the corner, the view takes the screen.
-    const int tabsWidth = std::min(w, 150 * scale_);
+    // Only the tabs: a strip in the corner, the view takes the screen. Each tab stays
+    // wider than a finger.
+    const int tabStrip = panel_.TabStripHeight(CurrentTheme());
+    const int tabsWidth = std::min(w, std::max(150 * scale_, 4 * tabStrip));
     layout.view = QRect(0, 0, w, h);
     layout.panel = QRect(w - tabsWidth, 0, tabsWidth, tabStrip);
   } else if (w >= h) {

@@ -25,6 +25,7 @@ QSize TouchStyle::sizeFromContents(ContentsType type, const QStyleOption* option
       break;
     }
     case CT_MenuBarItem:
+    case CT_TabBarTab:
       // A short title ("View") is still a finger wide.
       result = result.expandedTo(QSize(minimumHeight_, minimumHeight_));
       break;
@@ -42,6 +43,12 @@ void TouchStyle::ApplyToMenuBar(QMenuBar& bar) {
   style->setParent(&bar);
   bar.setStyle(style);
   for (QMenu* menu : bar.findChildren<QMenu*>()) menu->setStyle(style);
+}
+
+void TouchStyle::ApplyTo(QWidget& widget) {
+  auto* style = new TouchStyle(TouchPixels(&widget));
+  style->setParent(&widget);
+  widget.setStyle(style);
 }
 
 }  // namespace orv::ui

@@ -404,7 +404,7 @@ void AltitudeView::Render(QPainter& painter, const QRect& area, const Track& tra
     // curve stays visible inside, and the axis below says where it is.
     const double s = theme.Scale();
     const QPointF centre = profile_.Place(currentIndex, current);
-    const QColor color = theme.Colors().warning;
+    const QColor color = theme.Colors().position;
     const double ringBottom = centre.y() + (kRingRadius + kRingWidth / 2) * s;
     if (ringBottom < profile_.plot.bottom()) {
       painter.setPen(QPen(color, 1.5 * s, Qt::SolidLine, Qt::FlatCap));

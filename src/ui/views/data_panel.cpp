@@ -9,6 +9,7 @@
 #include "app/display_field_values.h"
 #include "app/display_panel_status.h"
 #include "app/display_stats_page.h"
+#include "ui/qt_platform/screen_metrics.h"
 #include "ui/views/data_panel_layout.h"
 
 namespace orv::ui {
@@ -26,14 +27,35 @@ QSize PictureSize(const QImage& image, int standIn) {
   return image.isNull() ? QSize(standIn, standIn) : image.size();
 }
 
+QFont Grown(QFont font, double factor) {
+  font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
+  return font;
+}
+
+namespace {
+
+// The smallest pixel size from the font's own up at which its capitals (and digits, as
+// tall in the faces the theme picks) are `height` pixels high.
+QFont WithCapHeight(QFont font, double height) {
+  for (int guard = 0; guard < 200 && QFontMetricsF(font).capHeight() < height; ++guard) {
+    font.setPixelSize(font.pixelSize() + 1);
+  }
+  return font;
+}
+
+}  // namespace
+
 Metrics MetricsOf(const Theme& theme) {
   Metrics m;
   m.scale = theme.Scale();
   m.pad = 4 * m.scale;
-  m.hit = kMinimumHit * m.scale;
-  m.label = theme.LabelFont();
-  m.value = theme.ValueFont();
-  m.title = theme.TitleFont();
+  m.hit = std::max(kMinimumHit * m.scale, theme.PixelsForMm(kTouchMm));
+  m.value = WithCapHeight(theme.ValueFont(), kFigureMm * theme.DotsPerMm());
+  // Labels and titles keep their proportion to the values.
+  const double growth =
+      static_cast<double>(m.value.pixelSize()) / std::max(1, theme.ValueFont().pixelSize());
+  m.label = Grown(theme.LabelFont(), growth);
+  m.title = Grown(theme.TitleFont(), growth);
   m.small = theme.SmallFont();
   m.labelHeight = QFontMetrics(m.label).height();
   m.valueHeight = QFontMetrics(m.value).height();
@@ -74,7 +96,16 @@ StatsLayout LayOutStats(const QRect& area, const Metrics& m, const Theme& theme)
       QRect(content.left(), buttonTop - m.pad - m.rowHeight, content.width(), m.rowHeight);
   layout.rowsTop = layout.title.bottom() + 1 + m.pad;
   const int room = layout.satellites.top() - layout.rowsTop;
+  // Too low a panel for the satellite line under the title: it is left out, not drawn
+  // over the title.
+  if (room < 0) layout.satellites = QRect();
   layout.rows = room >= m.rowHeight ? room / m.rowHeight : 0;
+  layout.rowHeight = m.rowHeight;
+  const int shown = std::min(layout.rows, static_cast<int>(StatsPageLayout().size()));
+  if (shown > 0) {
+    layout.rowHeight = std::min(room / shown, static_cast<int>(m.rowHeight * kMostRowGrowth));
+    layout.fontGrowth = static_cast<double>(layout.rowHeight) / m.rowHeight;
+  }
   return layout;
 }
 
@@ -172,6 +203,10 @@ constexpr std::array<PanelHit, 3> kTabHits = {PanelHit::kRecordTab, PanelHit::kP
 using TextPairs = std::vector<std::pair<std::string, std::string>>;
 
 }  // namespace
+
+int DataPanel::TabStripHeight(const Theme& theme) const {
+  return MetricsOf(theme).tabHeight;
+}
 
 int DataPanel::RowsPerPage(const QRect& area, const Theme& theme) const {
   return LayOutStats(area, MetricsOf(theme), theme).rows;

@@ -68,6 +68,9 @@ class DataPanel {
  public:
   void Render(QPainter& painter, const QRect& area, const PanelInput& input, const Theme& theme);
 
+  // The height of the tab strip: all the panel needs when it shows no content.
+  int TabStripHeight(const Theme& theme) const;
+
   // Rows of statistics that fit `area` at this theme's sizes (the page size).
   int RowsPerPage(const QRect& area, const Theme& theme) const;
 

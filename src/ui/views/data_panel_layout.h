@@ -19,6 +19,10 @@ namespace orv::ui::panel_layout {
 
 // A finger's width: 9 mm, about 36 px on the normal set's screens.
 inline constexpr int kMinimumHit = 36;
+// Digits a driver reads at arm's length (70 cm) are at least this high.
+inline constexpr double kFigureMm = 4.0;
+// A roomy pane grows the statistics rows up to this many times their height.
+inline constexpr double kMostRowGrowth = 2.5;
 // Stand-in size (at scale 1) for button pictures the bundle lacks.
 inline constexpr int kButtonPicture = 32;
 
@@ -26,7 +30,11 @@ inline constexpr std::array<std::string_view, 3> kTabCaptions = {"RC", "PBC", "T
 
 QSize PictureSize(const QImage& image, int standIn);
 
-// The sizes the panel is laid out with, from the theme's fonts.
+// `font` `factor` times as large, in whole pixels.
+QFont Grown(QFont font, double factor);
+
+// The sizes the panel is laid out with, from the theme's fonts: the figures' digits at
+// least kFigureMm high and the touch targets a finger wide on the screen painted on.
 struct Metrics {
   int scale = 1;
   int pad = 4;
@@ -42,10 +50,14 @@ std::array<QRect, 3> TabRects(const QRect& area, const Metrics& m);
 QRect ContentRect(const QRect& area, const Metrics& m);
 
 // The statistics pages: title, rows, satellite line, and the page buttons at the bottom.
+// The row count follows the panel's height at the ordinary row height; the rows a page
+// shows then share the room left over, and their fonts grow with them.
 struct StatsLayout {
   QRect title;
   int rowsTop = 0;
   int rows = 0;
+  int rowHeight = 0;
+  double fontGrowth = 1.0;
   QRect satellites;
   QRect previous;
   QRect next;

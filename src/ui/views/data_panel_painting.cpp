@@ -26,6 +26,7 @@ using panel_layout::ControlStatus;
 using panel_layout::ControlTitle;
 using panel_layout::kButtonPicture;
 using panel_layout::kTabCaptions;
+using panel_layout::Grown;
 using panel_layout::LayOutControl;
 using panel_layout::LayOutStats;
 using panel_layout::Metrics;
@@ -200,6 +201,13 @@ void DrawTitle(QPainter& painter, const QRect& box, const std::string& title, co
   DrawElided(painter, box, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(title));
 }
 
+void DrawPageButtons(QPainter& painter, const StatsLayout& layout, const Theme& theme) {
+  DrawButtonPicture(painter, PanelHit::kPreviousPage, kArrowLeftButtonImage, layout.previous,
+                    layout.previous.top(), theme);
+  DrawButtonPicture(painter, PanelHit::kNextPage, kArrowRightButtonImage, layout.next,
+                    layout.next.top(), theme);
+}
+
 void DrawStats(QPainter& painter, const QRect& area, const PanelInput& input, const Metrics& m,
                const Theme& theme) {
   const Palette& colors = theme.Colors();
@@ -209,25 +217,34 @@ void DrawStats(QPainter& painter, const QRect& area, const PanelInput& input, co
 
   const QRect content = ContentRect(area, m);
   const std::span<const DisplayField> rows = StatsPageRows(page, layout.rows);
-  const int labelWidth = LabelColumnWidth(rows, m, content.width());
+  // The rows take the room the page has, their fonts with them.
+  Metrics grown = m;
+  grown.label = Grown(m.label, layout.fontGrowth);
+  grown.value = Grown(m.value, layout.fontGrowth);
+  const int labelWidth = LabelColumnWidth(rows, grown, content.width());
   int top = layout.rowsTop;
   for (DisplayField field : rows) {
     const std::string_view label = DisplayFieldLabel(field);
     const QString value =
         QString::fromStdString(DisplayFieldValue(field, input.current, input.summary, input.units));
-    QRect valueBox(content.left(), top, content.width(), m.rowHeight);
+    QRect valueBox(content.left(), top, content.width(), layout.rowHeight);
     if (!label.empty()) {
-      painter.setFont(m.label);
+      painter.setFont(grown.label);
       painter.setPen(colors.dimText);
-      DrawElided(painter, QRect(content.left(), top, labelWidth, m.rowHeight),
+      DrawElided(painter, QRect(content.left(), top, labelWidth, layout.rowHeight),
                  Qt::AlignRight | Qt::AlignVCenter, Q(label));
       valueBox.setLeft(content.left() + labelWidth);
     }
-    // A value a little too long is set a little smaller before it is cut short.
-    painter.setFont(FitFont(m.value, value, valueBox.width(), m.label.pixelSize()));
+    // A value a little too long is set smaller before it is cut short: on a narrow
+    // panel a whole value matters more than its size.
+    painter.setFont(FitFont(grown.value, value, valueBox.width(), theme.LabelFont().pixelSize()));
     painter.setPen(colors.text);
     DrawElided(painter, valueBox, Qt::AlignLeft | Qt::AlignVCenter, value);
-    top += m.rowHeight;
+    top += layout.rowHeight;
+  }
+  if (layout.satellites.isEmpty()) {
+    DrawPageButtons(painter, layout, theme);
+    return;
   }
 
   painter.setFont(m.label);
@@ -246,10 +263,7 @@ void DrawStats(QPainter& painter, const QRect& area, const PanelInput& input, co
              QString::fromStdString(
                  SatellitesText(input.satellitesInView, input.satellitesInUse, input.prns)));
 
-  DrawButtonPicture(painter, PanelHit::kPreviousPage, kArrowLeftButtonImage, layout.previous,
-                    layout.previous.top(), theme);
-  DrawButtonPicture(painter, PanelHit::kNextPage, kArrowRightButtonImage, layout.next,
-                    layout.next.top(), theme);
+  DrawPageButtons(painter, layout, theme);
 }
 
 void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, const Metrics& m,
@@ -288,18 +302,25 @@ void DrawUserField(QPainter& painter, const QRect& area, const PanelInput& input
              Qt::AlignLeft | Qt::AlignVCenter, Q(kUserFieldHeading));
   top += m.smallHeight + m.pad;
 
+  // The value as large as the room under the title and the panel's width allow, never
+  // below the ordinary value size; title, value and unit together in the middle of the
+  // room, where the eye finds them on a tall pane.
+  const QString value = QString::fromStdString(DisplayFieldValue(
+      DisplayFieldOf(input.userField), input.current, input.summary, input.units));
+  const int unitLines = input.userField == UserSelectableField::kAltitude ? 2 : 1;
+  const int below = content.bottom() + 1 - top;
+  const int fixed = m.titleHeight + 2 * m.pad + unitLines * m.smallHeight;
+  const QFont large =
+      FitFont(theme.LargeValueFontFor(below - fixed), value, content.width(), m.value.pixelSize());
+  const int largeHeight = QFontMetrics(large).height();
+  top += std::max(0, (below - fixed - largeHeight) / 2);
+
   painter.setFont(m.title);
   painter.setPen(colors.accent);
   DrawElided(painter, QRect(content.left(), top, content.width(), m.titleHeight), Qt::AlignCenter,
              Q(UserFieldTitle(input.userField)));
   top += m.titleHeight + m.pad;
 
-  // The value as large as the panel's width allows, never below the ordinary value size.
-  const QString value = QString::fromStdString(DisplayFieldValue(
-      DisplayFieldOf(input.userField), input.current, input.summary, input.units));
-  const QFont large =
-      FitFont(theme.LargeValueFont(), value, content.width(), theme.ValueFont().pixelSize());
-  const int largeHeight = QFontMetrics(theme.LargeValueFont()).height();
   painter.setFont(large);
   painter.setPen(colors.text);
   DrawElided(painter, QRect(content.left(), top, content.width(), largeHeight), Qt::AlignCenter,

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+
+#include "ui/qt_platform/screen_metrics.h"
 
 namespace orv::ui {
 namespace {
@@ -150,7 +153,21 @@ std::vector<int> DriveCanvas::AnnounceTextChanges() {
 }
 
 void DriveCanvas::mousePressEvent(QMouseEvent* event) {
-  emit Tapped(event->position().toPoint());
+  pressedAt_ = event->position().toPoint();
+  pressed_ = true;
+  emit Tapped(pressedAt_);
+}
+
+void DriveCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  pressed_ = false;
+  const QPoint releasedAt = event->position().toPoint();
+  // A finger on a shaking screen wanders a few millimetres during a tap.
+  constexpr double kSwipeMm = 8.0;
+  const QPoint moved = releasedAt - pressedAt_;
+  if (std::hypot(moved.x(), moved.y()) >= PixelsForMm(kSwipeMm, ScreenOf(this))) {
+    emit Swiped(pressedAt_, releasedAt);
+  }
 }
 
 void DriveCanvas::keyPressEvent(QKeyEvent* event) {

@@ -32,17 +32,22 @@ class DriveCanvas : public QWidget {
 
  signals:
   void Tapped(QPoint position);
+  // A finger (or the mouse) dragged from `from` to `to`, farther than a tap wanders.
+  void Swiped(QPoint from, QPoint to);
   void KeyPressed(int key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   RenderFunction render_;
   TextsFunction texts_;
   std::vector<std::pair<std::string, std::string>> announced_;
+  QPoint pressedAt_;
+  bool pressed_ = false;
 };
 
 // Installs the accessibility factory that exposes a DriveCanvas's texts as

@@ -217,12 +217,13 @@ void RouteGuidanceView::Render(QPainter& painter, const QRect& area, const Guida
   std::vector<QString> values;
   for (const auto& pair : pairs) values.push_back(QString::fromStdString(pair.second));
   const QFont labelFont = theme.LabelFont();
-  const QFont valueFont =
-      FitFont(theme.LargeValueFont(), values, cellWidth, theme.ValueFont().pixelSize());
+  // The figures grow with the view, up to a fifth of its height, and fit their cells.
+  const QFont valueFont = FitFont(theme.LargeValueFontFor(area.height() / 5), values, cellWidth,
+                                  theme.ValueFont().pixelSize());
   const QFontMetrics labelMetrics(labelFont);
   const QFontMetrics valueMetrics(valueFont);
   const int labelHeight = labelMetrics.height();
-  const int valueHeight = QFontMetrics(theme.LargeValueFont()).height();
+  const int valueHeight = valueMetrics.height();
   for (int i = 0; i < cells; ++i) {
     const int left = area.left() + pad + i * (cellWidth + pad);
     const QRect labelBox(left, area.top() + pad, cellWidth, labelHeight);

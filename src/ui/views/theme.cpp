@@ -2,9 +2,14 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 namespace orv::ui {
 namespace {
+
+constexpr double kDefaultDpi = 96.0;
+constexpr double kMmPerInch = 25.4;
 
 // Day: black on near-white, as printed maps. Night: light grey and amber on
 // black, dim enough not to dazzle a driver whose eyes have adapted.
@@ -23,6 +28,8 @@ Palette DayPalette() {
   p.routeLine = QColor(192, 192, 192);
   p.target = QColor(210, 30, 30);
   p.trackCasing = QColor(45, 45, 45);
+  p.position = QColor(0, 90, 200);  // 6.1:1 on the ground
+  p.positionRim = QColor(255, 255, 255);
   return p;
 }
 
@@ -41,6 +48,8 @@ Palette NightPalette() {
   p.routeLine = QColor(110, 110, 110);
   p.target = QColor(255, 90, 60);
   p.trackCasing = QColor(135, 118, 90);  // 4.8:1 on black
+  p.position = QColor(80, 150, 235);  // 7:1 on black
+  p.positionRim = QColor(0, 0, 0);
   return p;
 }
 
@@ -53,10 +62,15 @@ QFont Tahoma(int pixelSize, bool bold) {
 
 }  // namespace
 
-Theme::Theme(bool night, int scale)
+Theme::Theme(bool night, int scale, double dotsPerMm)
     : night_(night),
       scale_(scale < 1 ? 1 : scale),
+      dotsPerMm_(dotsPerMm > 0.0 ? dotsPerMm : kDefaultDpi * scale_ / kMmPerInch),
       palette_(night ? NightPalette() : DayPalette()) {}
+
+int Theme::PixelsForMm(double mm) const {
+  return static_cast<int>(std::ceil(mm * dotsPerMm_));
+}
 
 QPalette Theme::NightWidgetPalette() const {
   const Palette night = NightPalette();
@@ -102,6 +116,16 @@ QFont Theme::TitleFont() const {
 
 QFont Theme::LargeValueFont() const {
   return Tahoma(40 * scale_, true);
+}
+
+QFont Theme::LargeValueFontFor(int height) const {
+  // A line is a little taller than the pixel size; the rest is breathing room.
+  constexpr double kLineShare = 0.75;
+  constexpr int kMostGrowth = 4;
+  QFont font = LargeValueFont();
+  const int wanted = std::min(static_cast<int>(height * kLineShare), font.pixelSize() * kMostGrowth);
+  font.setPixelSize(std::max(font.pixelSize(), wanted));
+  return font;
 }
 
 QFont Theme::SmallFont() const {

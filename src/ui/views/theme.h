@@ -27,7 +27,9 @@ struct Palette {
   // Under the speed-coloured track, so that every class stands out against
   // the ground (several of the fixed speed colours are too pale on it alone).
   QColor trackCasing;
-  QColor target;  // the target marker
+  QColor target;       // the target marker
+  QColor position;     // the vehicle's own position, on the map and the profile
+  QColor positionRim;  // round the position marker, parting it from the track
 };
 
 // What every view and the data panel paint with: the palette of the mode,
@@ -35,11 +37,15 @@ struct Palette {
 // and the pictures of the screen scale's set.
 class Theme {
  public:
-  // scale: 1 normal set, 2 doubled set (and twice the sizes).
-  Theme(bool night, int scale);
+  // scale: 1 normal set, 2 doubled set (and twice the sizes). dotsPerMm: logical
+  // pixels per millimetre on the screen painted on; 0 takes 96 dpi times the scale.
+  Theme(bool night, int scale, double dotsPerMm = 0.0);
 
   bool Night() const { return night_; }
   int Scale() const { return scale_; }
+  double DotsPerMm() const { return dotsPerMm_; }
+  // `mm` on the screen painted on, in logical pixels, rounded up.
+  int PixelsForMm(double mm) const;
   const Palette& Colors() const { return palette_; }
 
   // Fonts sized for a glance from the driver's seat, in pixels.
@@ -47,6 +53,9 @@ class Theme {
   QFont ValueFont() const;              // field values, bold
   QFont TitleFont() const;              // panel titles, bold
   QFont LargeValueFont() const;         // the user-selectable field and BRG/DST, bold
+  // The large value font grown to fill most of `height` pixels of room (up to four
+  // times its size), so that a roomy pane gets larger figures; never smaller.
+  QFont LargeValueFontFor(int height) const;
   QFont SmallFont() const;              // tabs and unit names, bold
   QFont SignFont(int pixelSize) const;  // the speed-limit number, bold
 
@@ -65,6 +74,7 @@ class Theme {
  private:
   bool night_;
   int scale_;
+  double dotsPerMm_;
   Palette palette_;
 };
 

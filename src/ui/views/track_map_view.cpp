@@ -2,11 +2,13 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QString>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "app/speed_class.h"
 #include "app/track.h"
@@ -17,12 +19,15 @@
 namespace orv::ui {
 namespace {
 
-// The marker picture's side at scale 1; the doubled set draws it twice as large.
-constexpr int kMarkerSide = 64;
+// The marker's side at scale 1 (about 10 mm on a 96-dpi screen): seen at a glance,
+// without hiding much of the track it sits on.
+constexpr int kMarkerSide = 40;
 constexpr double kShadowOpacity = 192.0 / 255.0;
 // How far the shadow falls to the lower right, and how dark it is.
 constexpr int kShadowOffset = 3;
 constexpr double kShadowShade = 0.3;
+// Below this speed the course is noise: the marker is a disc, not an arrow.
+constexpr double kMovingKnots = 1.0;
 
 int MarkerSide(int themeScale) {
   return kMarkerSide * themeScale;
@@ -44,63 +49,6 @@ bool SamePixel(const QPointF& a, const QPointF& b) {
 
 QPoint PixelOf(const QPointF& place) {
   return QPoint(static_cast<int>(std::floor(place.x())), static_cast<int>(std::floor(place.y())));
-}
-
-struct MarkerPictures {
-  QImage marker;
-  QImage shadow;
-};
-
-// The marker at its drawn size and its darkened copy, made once: the views
-// repaint every second and the pictures only change with the scale.
-const MarkerPictures& MarkerPicturesFor(const Theme& theme) {
-  static MarkerPictures pictures;
-  static qint64 pictureKey = -1;
-  static int pictureSide = 0;
-  static QRgb discColor = 0;
-
-  const QImage source = theme.Image(kRedDiscImage);
-  const int side = MarkerSide(theme.Scale());
-  const qint64 key = source.isNull() ? 0 : source.cacheKey();
-  const QRgb color = theme.Colors().target.rgba();
-  if (key == pictureKey && side == pictureSide && (key != 0 || color == discColor)) {
-    return pictures;
-  }
-
-  QImage marker(side, side, QImage::Format_ARGB32_Premultiplied);
-  marker.fill(Qt::transparent);
-  {
-    QPainter painter(&marker);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (source.isNull()) {
-      // Without the picture bundle (tests, a broken install) a plain red disc
-      // of the picture's size still shows where the vehicle is.
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(theme.Colors().target);
-      painter.drawEllipse(QRectF(0, 0, side, side));
-    } else {
-      painter.drawImage(QRect(0, 0, side, side), source);
-    }
-  }
-
-  // Premultiplied pixels stay valid when only the colour channels shrink.
-  QImage shadow = marker.copy();
-  for (int y = 0; y < shadow.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-    for (int x = 0; x < shadow.width(); ++x) {
-      const QRgb pixel = line[x];
-      line[x] = qRgba(static_cast<int>(qRed(pixel) * kShadowShade),
-                      static_cast<int>(qGreen(pixel) * kShadowShade),
-                      static_cast<int>(qBlue(pixel) * kShadowShade), qAlpha(pixel));
-    }
-  }
-
-  pictures = MarkerPictures{marker, shadow};
-  pictureKey = key;
-  pictureSide = side;
-  discColor = color;
-  return pictures;
 }
 
 void DrawCentredText(QPainter& painter, const QRect& area, const Theme& theme,
@@ -161,18 +109,40 @@ void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme) {
 
 }  // namespace
 
-void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme) {
-  const MarkerPictures& pictures = MarkerPicturesFor(theme);
-  const int side = pictures.marker.width();
-  // Whole pixels: the picture is not resampled, and the pixel of `centre` is
-  // the marker's middle one.
-  const QPoint topLeft = PixelOf(centre) - QPoint(side / 2, side / 2);
-  const int offset = kShadowOffset * theme.Scale();
+void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme,
+                        std::optional<double> courseDegrees) {
+  const double s = theme.Scale();
+  const double half = MarkerSide(theme.Scale()) / 2.0;
+  // An arrow along the course while moving, a disc while standing: in the colour of
+  // the position, which no target, button or speed class uses, with a light rim that
+  // parts it from the track beneath.
+  QPainterPath shape;
+  if (courseDegrees) {
+    shape.moveTo(0, -half);
+    shape.lineTo(half * 0.8, half * 0.85);
+    shape.lineTo(0, half * 0.45);
+    shape.lineTo(-half * 0.8, half * 0.85);
+    shape.closeSubpath();
+    shape = QTransform().rotate(*courseDegrees).map(shape);
+  } else {
+    shape.addEllipse(QPointF(0, 0), half * 0.6, half * 0.6);
+  }
+  shape.translate(centre);
+  const QColor fill = theme.Colors().position;
+  const QColor shade(static_cast<int>(fill.red() * kShadowShade),
+                     static_cast<int>(fill.green() * kShadowShade),
+                     static_cast<int>(fill.blue() * kShadowShade));
   painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setOpacity(kShadowOpacity);
-  painter.drawImage(topLeft + QPoint(offset, offset), pictures.shadow);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(shade);
+  painter.drawPath(shape.translated(kShadowOffset * s, kShadowOffset * s));
   painter.setOpacity(1.0);
-  painter.drawImage(topLeft, pictures.marker);
+  painter.setPen(QPen(theme.Colors().positionRim, 2.5 * s, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+  painter.setBrush(fill);
+  painter.drawPath(shape);
   painter.restore();
 }
 
@@ -276,7 +246,9 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
 
   const TrackPoint current = track.CurrentPoint();
   if (current.Position().IsValid()) {
-    DrawPositionMarker(painter, projection_.Place(current), theme);
+    const bool moving = current.SpeedKnots() >= kMovingKnots;
+    DrawPositionMarker(painter, projection_.Place(current), theme,
+                       moving ? std::optional(current.CourseDegrees()) : std::nullopt);
   }
   DrawScaleBar(painter, area, ScaleBarOf(projection_, box, area, units), theme);
   DrawNorthMark(painter, area, theme);

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/display_units.h"
@@ -98,7 +99,9 @@ class TrackMapView {
 };
 
 // The position marker centred at `centre`: its shadow at alpha 192, then the
-// marker, 64 pixels times the theme's scale. Shared with the altitude profile.
-void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme);
+// marker, 40 pixels times the theme's scale: an arrow turned to the course when one
+// is given, else a disc.
+void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& theme,
+                        std::optional<double> courseDegrees = std::nullopt);
 
 }  // namespace orv::ui

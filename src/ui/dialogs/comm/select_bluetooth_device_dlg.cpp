@@ -29,6 +29,8 @@ namespace orv::ui {
 namespace {
 
 constexpr int kRefreshPeriodMs = 500;
+constexpr std::string_view kEmptyListHint =
+    "No devices yet. Switch the receiver on and tap Refresh to search for it.";
 
 QString ToQt(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -143,12 +145,15 @@ CSelectBluetoothDeviceDlg::CSelectBluetoothDeviceDlg(BluetoothDiscovery& discove
   table_->horizontalHeader()->setStretchLastSection(false);
   table_->horizontalHeader()->setHighlightSections(false);
   const int dpi = logicalDpiX();
-  table_->setColumnWidth(
-      BluetoothDeviceTableModel::kNameColumn,
-      settings_.ColumnWidth(SettingId::kBluetoothDeviceListDeviceNameWidth, dpi));
-  table_->setColumnWidth(
-      BluetoothDeviceTableModel::kAddressColumn,
-      settings_.ColumnWidth(SettingId::kBluetoothDeviceListDeviceAddressWidth, dpi));
+  // The stored width, but never narrower than the column's caption.
+  auto setWidth = [this](int column, int stored) {
+    table_->setColumnWidth(column,
+                           std::max(stored, table_->horizontalHeader()->sectionSizeHint(column)));
+  };
+  setWidth(BluetoothDeviceTableModel::kNameColumn,
+           settings_.ColumnWidth(SettingId::kBluetoothDeviceListDeviceNameWidth, dpi));
+  setWidth(BluetoothDeviceTableModel::kAddressColumn,
+           settings_.ColumnWidth(SettingId::kBluetoothDeviceListDeviceAddressWidth, dpi));
   // Wide enough for both columns as stored, so no scrolling at first sight,
   // where the screen has room for them; a narrower screen scrolls the table.
   const int bothColumns = table_->columnWidth(BluetoothDeviceTableModel::kNameColumn) +
@@ -198,6 +203,8 @@ CSelectBluetoothDeviceDlg::CSelectBluetoothDeviceDlg(BluetoothDiscovery& discove
   connect(&timer_, &QTimer::timeout, this, &CSelectBluetoothDeviceDlg::UpdateFromSearch);
 
   model_->SetDevices(settings_.BluetoothDevices());
+  // An empty list on opening says how to fill it.
+  if (model_->rowCount() == 0) statusLabel_->setText(ToQt(kEmptyListHint));
   UpdateOkButton();
 }
 

@@ -3,6 +3,7 @@
 #include <QTabBar>
 
 #include "ui/dialogs/options/scroll_base_dialog.h"
+#include "ui/qt_platform/touch_style.h"
 
 namespace orv::ui {
 
@@ -11,6 +12,8 @@ COVRSimpleBaseTabCtrl::COVRSimpleBaseTabCtrl(QWidget* parent) : QTabWidget(paren
   tabBar()->setElideMode(Qt::ElideNone);
   setUsesScrollButtons(true);
   setDocumentMode(true);
+  // The tabs are picked with a finger.
+  TouchStyle::ApplyTo(*tabBar());
 }
 
 int COVRSimpleBaseTabCtrl::AddPage(COVRScrollBaseDialog* page, const QString& title) {
