@@ -321,7 +321,7 @@ TEST_F(FrameTest, RouteGuidanceFollowsTheLiveFixAndTheActiveRoute) {
 // wanders a little, an up-and-down drag or a swipe off the panel does not.
 TEST_F(FrameTest, ASwipeOnThePanelTurnsTheStatisticsPage) {
   CMainFrame& frame = Frame(1);
-  LoadSampleDrive();  // no start offers on the map: a press there does nothing
+  LoadSampleDrive();                      // no start offers on the map: a press there does nothing
   frame.RunCommand(cmd::kPaneFirst + 3);  // Track Statistics
   auto title = [&] {
     for (const auto& [label, value] : frame.Canvas()->Texts()) {

@@ -189,7 +189,8 @@ int MarkerSpan(const QImage& image, const QPoint& centre) {
   int left = centre.x();
   while (left > 0 && IsPositionBlue(image.pixelColor(left - 1, centre.y()))) --left;
   int right = centre.x();
-  while (right + 1 < image.width() && IsPositionBlue(image.pixelColor(right + 1, centre.y()))) ++right;
+  while (right + 1 < image.width() && IsPositionBlue(image.pixelColor(right + 1, centre.y())))
+    ++right;
   return right - left + 1;
 }
 

@@ -428,8 +428,8 @@ void CMainFrame::OnSwiped(QPoint from, QPoint to) {
   }
   // Sideways, as a page of a book is turned: to the left for the next page.
   if (std::abs(moved.x()) <= 2 * std::abs(moved.y())) return;
-  statsPage_ = TurnStatsPage(statsPage_, moved.x() < 0 ? 1 : -1,
-                             panel_.RowsPerPage(layout.panel, theme));
+  statsPage_ =
+      TurnStatsPage(statsPage_, moved.x() < 0 ? 1 : -1, panel_.RowsPerPage(layout.panel, theme));
   canvas_->update();
 }
 

@@ -8,8 +8,8 @@ class QWidget;
 namespace orv::ui {
 
 // The application's style with menu-bar items, menu rows, tabs and push
-// buttons at least a finger high (menu-bar items and tabs a finger wide as well). Only sizes change; the drawing is
-// the base style's.
+// buttons at least a finger high (menu-bar items and tabs a finger wide as well). Only sizes
+// change; the drawing is the base style's.
 class TouchStyle : public QProxyStyle {
   Q_OBJECT
 

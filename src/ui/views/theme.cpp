@@ -48,7 +48,7 @@ Palette NightPalette() {
   p.routeLine = QColor(110, 110, 110);
   p.target = QColor(255, 90, 60);
   p.trackCasing = QColor(135, 118, 90);  // 4.8:1 on black
-  p.position = QColor(80, 150, 235);  // 7:1 on black
+  p.position = QColor(80, 150, 235);     // 7:1 on black
   p.positionRim = QColor(0, 0, 0);
   return p;
 }
@@ -123,7 +123,8 @@ QFont Theme::LargeValueFontFor(int height) const {
   constexpr double kLineShare = 0.75;
   constexpr int kMostGrowth = 4;
   QFont font = LargeValueFont();
-  const int wanted = std::min(static_cast<int>(height * kLineShare), font.pixelSize() * kMostGrowth);
+  const int wanted =
+      std::min(static_cast<int>(height * kLineShare), font.pixelSize() * kMostGrowth);
   font.setPixelSize(std::max(font.pixelSize(), wanted));
   return font;
 }

@@ -49,10 +49,10 @@ class Theme {
   const Palette& Colors() const { return palette_; }
 
   // Fonts sized for a glance from the driver's seat, in pixels.
-  QFont LabelFont() const;              // field labels, weight 400
-  QFont ValueFont() const;              // field values, bold
-  QFont TitleFont() const;              // panel titles, bold
-  QFont LargeValueFont() const;         // the user-selectable field and BRG/DST, bold
+  QFont LabelFont() const;       // field labels, weight 400
+  QFont ValueFont() const;       // field values, bold
+  QFont TitleFont() const;       // panel titles, bold
+  QFont LargeValueFont() const;  // the user-selectable field and BRG/DST, bold
   // The large value font grown to fill most of `height` pixels of room (up to four
   // times its size), so that a roomy pane gets larger figures; never smaller.
   QFont LargeValueFontFor(int height) const;

@@ -139,8 +139,8 @@ void DrawPositionMarker(QPainter& painter, const QPointF& centre, const Theme& t
   painter.setBrush(shade);
   painter.drawPath(shape.translated(kShadowOffset * s, kShadowOffset * s));
   painter.setOpacity(1.0);
-  painter.setPen(QPen(theme.Colors().positionRim, 2.5 * s, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+  painter.setPen(
+      QPen(theme.Colors().positionRim, 2.5 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(fill);
   painter.drawPath(shape);
   painter.restore();
