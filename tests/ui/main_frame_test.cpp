@@ -88,15 +88,15 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, AFirstStartShowsRouteGuidanceOfTheLiveTrackAndWritesNothing) {
   CMainFrame& frame = Frame();
-  // The scale the screen asks for: 2 in the run on a 192-dpi screen.
-  // And 2 in the run with QT_SCALE_FACTOR=2: the pictures are drawn on twice the pixels.
+  // The sizes' scale follows the logical dpi: 2 in the run on a 192-dpi screen. The
+  // pictures' set follows the device pixels: 2 in the run with QT_SCALE_FACTOR=2 too,
+  // where the sizes stay those of 96 dpi.
   const double factor =
       std::getenv("QT_SCALE_FACTOR") != nullptr ? std::atof(std::getenv("QT_SCALE_FACTOR")) : 1.0;
-  EXPECT_EQ(
-      frame.Scale(),
-      CMainFrame::ScaleForDpi(static_cast<int>(factor * (std::getenv("QT_FONT_DPI") != nullptr
-                                                             ? std::atoi(std::getenv("QT_FONT_DPI"))
-                                                             : 96))));
+  const int dpi =
+      std::getenv("QT_FONT_DPI") != nullptr ? std::atoi(std::getenv("QT_FONT_DPI")) : 96;
+  EXPECT_EQ(frame.Scale(), CMainFrame::ScaleForDpi(dpi));
+  EXPECT_EQ(frame.PictureScale(), CMainFrame::ScaleForDpi(static_cast<int>(factor * dpi)));
   EXPECT_EQ(frame.KindOfView(), ViewKind::kRouteGuidance);
   EXPECT_EQ(frame.KindOfEngine(), 2);
   EXPECT_FALSE(frame.NightMode());
@@ -368,6 +368,14 @@ TEST(ScreenScaleTest, DpiPicksTheImageSet) {
   const QImage marker = doubled.Image(kArrowStraightImage);
   ASSERT_FALSE(marker.isNull());
   EXPECT_EQ(marker.width(), 200);
+  // A pixel ratio of 2 at the normal sizes: the doubled picture, drawn at the normal
+  // size on twice the pixels.
+  const Theme sharp(false, 1, 0.0, 2);
+  const QImage sharpMarker = sharp.Image(kArrowStraightImage);
+  EXPECT_EQ(sharpMarker.width(), 200);
+  EXPECT_EQ(sharpMarker.devicePixelRatio(), 2.0);
+  EXPECT_EQ(PictureSize(sharpMarker, 1), QSize(100, 100));
+  EXPECT_EQ(PictureSize(Theme(false, 1).Image(kArrowStraightImage), 1), QSize(100, 100));
 }
 
 // The program itself, run as a user runs it.

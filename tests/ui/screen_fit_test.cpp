@@ -175,14 +175,16 @@ class ScreenRunTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  QProcessEnvironment Environment(const QSize& screen) const {
+  // `screen` in logical pixels; a `ratio` of 2 gives it twice as many device pixels.
+  QProcessEnvironment Environment(const QSize& screen, int ratio = 1) const {
     const fs::path config = folder_ / "screen.json";
     QFile file(QString::fromStdString(config.string()));
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral("{\"screens\":[{\"name\":\"s\",\"x\":0,\"y\":0,\"width\":%1,"
-                              "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                              "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":%3}]}")
                    .arg(screen.width())
                    .arg(screen.height())
+                   .arg(ratio)
                    .toUtf8());
     file.close();
     QProcessEnvironment env;
@@ -263,6 +265,21 @@ TEST_F(ScreenRunTest, AScaleFactorOfTwoDrawsAsA192DpiScreen) {
   EXPECT_EQ(byFactor.width(), screen.width());
   EXPECT_EQ(byFactor.convertToFormat(QImage::Format_RGB32),
             byDpi.convertToFormat(QImage::Format_RGB32));
+}
+
+// A pixel ratio of 2 set by the screen itself (not by QT_SCALE_FACTOR) keeps the
+// sizes of its logical dpi: the map is drawn as on the same screen at ratio 1, not
+// at twice the size. Only the pictures come from the doubled set.
+TEST_F(ScreenRunTest, AScreensOwnPixelRatioOfTwoKeepsTheSizes) {
+  const QSize screen(800, 480);
+  const QImage plain = Shot(QStringLiteral(ORV_GUI_PATH), {}, Environment(screen, 1));
+  const QImage doubled = Shot(QStringLiteral(ORV_GUI_PATH), {}, Environment(screen, 2));
+  ASSERT_FALSE(plain.isNull());
+  ASSERT_EQ(doubled.size(), plain.size());
+  // The map, left of the panel: drawn, not pictures.
+  const QRect map(0, 0, plain.width() / 2, plain.height());
+  EXPECT_EQ(doubled.copy(map).convertToFormat(QImage::Format_RGB32),
+            plain.copy(map).convertToFormat(QImage::Format_RGB32));
 }
 
 // A real X server without a window manager: nobody but the program sizes the

@@ -65,9 +65,17 @@ int CMainFrame::ScreenScale() {
   static const int scale = [] {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return ScaleForDpi(96);
-    // The dpi in device pixels: a pixel ratio of 2 (QT_SCALE_FACTOR and the
-    // like) draws the pictures on twice the pixels, so the doubled set is
-    // the one that stays sharp.
+    return ScaleForDpi(static_cast<int>(screen->logicalDotsPerInchX() + 0.5));
+  }();
+  return scale;
+}
+
+int CMainFrame::ScreenPictureScale() {
+  static const int scale = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return ScaleForDpi(96);
+    // A pixel ratio of 2 draws the pictures on twice the pixels: the doubled
+    // set is the one that stays sharp there.
     const double dpi = screen->logicalDotsPerInchX() * screen->devicePixelRatio();
     return ScaleForDpi(static_cast<int>(dpi + 0.5));
   }();
@@ -77,6 +85,7 @@ int CMainFrame::ScreenScale() {
 CMainFrame::CMainFrame(Application& app, int scale)
     : app_(app),
       scale_(scale > 0 ? scale : ScreenScale()),
+      pictureScale_(std::max(scale_, ScreenPictureScale())),
       keepAwake_(std::make_unique<KeepAwake>()),
       dayWidgetPalette_(QApplication::palette()),
       ownSmsSender_(std::make_unique<ModemManagerSmsSender>()),
@@ -259,7 +268,7 @@ void CMainFrame::ApplyWidgetPalette() {
 }
 
 Theme CMainFrame::CurrentTheme() const {
-  return Theme(night_, scale_, DotsPerMm(ScreenOf(canvas_)));
+  return Theme(night_, scale_, DotsPerMm(ScreenOf(canvas_)), pictureScale_);
 }
 
 void CMainFrame::SelectPane(int id) {

@@ -109,6 +109,7 @@ class CMainFrame : public QMainWindow {
   PanelContent Pane() const { return pane_; }
   int Orientation() const { return orientation_; }
   int Scale() const { return scale_; }
+  int PictureScale() const { return pictureScale_; }
   double GuidanceRotation() const { return rotation_; }
   DriveCanvas* Canvas() const { return canvas_; }
   Application& App() { return app_; }
@@ -117,9 +118,11 @@ class CMainFrame : public QMainWindow {
 
   // (logical dpi + 48) / 96, at least 1: 96 and 120 dpi give 1, 192 dpi 2.
   static int ScaleForDpi(int dpi);
-  // ScaleForDpi of the primary screen's dpi in device pixels: a 192-dpi
-  // screen and a pixel ratio of 2 both give 2.
+  // The sizes' scale: ScaleForDpi of the primary screen's logical dpi.
   static int ScreenScale();
+  // The pictures' set: ScaleForDpi of the dpi in device pixels, so a 192-dpi
+  // screen and a pixel ratio of 2 (whatever sets it) both take the doubled set.
+  static int ScreenPictureScale();
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -178,6 +181,7 @@ class CMainFrame : public QMainWindow {
 
   Application& app_;
   int scale_;
+  int pictureScale_;
   DriveCanvas* canvas_ = nullptr;
   std::map<int, CommandHandler> handlers_;
   QTimer redrawTimer_;    // timer 18

@@ -23,10 +23,6 @@ constexpr std::string_view kRecordCaption = "Record";
 
 }  // namespace
 
-QSize PictureSize(const QImage& image, int standIn) {
-  return image.isNull() ? QSize(standIn, standIn) : image.size();
-}
-
 QFont Grown(QFont font, double factor) {
   font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * factor)));
   return font;
@@ -221,7 +217,8 @@ QRect DataPanel::SpeedSignRect(const QRect& area, const PanelInput& input,
   const QImage picture = theme.Image(kSpeedLimitSignImage);
   // The stand-in shrinks to a narrow panel; a picture keeps its own size.
   const int side = std::min({kSignPicture * m.scale, content.width(), content.height()});
-  const QSize size = picture.isNull() ? QSize(side, side) : picture.size();
+  const QSize size =
+      picture.isNull() ? QSize(side, side) : picture.deviceIndependentSize().toSize();
   if (size.width() <= 0 || size.height() <= 0) return {};
   // The bottom right corner above the page buttons' row, the same place for every
   // content: there it hides no title, no button and no control, only the ends of the

@@ -28,8 +28,6 @@ inline constexpr int kButtonPicture = 32;
 
 inline constexpr std::array<std::string_view, 3> kTabCaptions = {"RC", "PBC", "TS"};
 
-QSize PictureSize(const QImage& image, int standIn);
-
 // `font` `factor` times as large, in whole pixels.
 QFont Grown(QFont font, double factor);
 

@@ -31,7 +31,6 @@ using panel_layout::LayOutControl;
 using panel_layout::LayOutStats;
 using panel_layout::Metrics;
 using panel_layout::MetricsOf;
-using panel_layout::PictureSize;
 using panel_layout::ShownPage;
 using panel_layout::StatsLayout;
 using panel_layout::TabRects;

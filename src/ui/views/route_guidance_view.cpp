@@ -75,10 +75,6 @@ bool IsTargetEntry(const GuidanceTarget& target, int index) {
   return index == target.current_index && index + 1 == static_cast<int>(target.waypoints.size());
 }
 
-QSize PictureSize(const QImage& image, int standIn) {
-  return image.isNull() ? QSize(standIn, standIn) : image.size();
-}
-
 // The yellow arrow of the relative bearing's 45° sector, sectors centred on straight ahead.
 // Returns the sector too, so a stand-in can be turned the same way.
 ImagePair DirectionArrow(double relativeBearing, int& sector) {
@@ -93,7 +89,8 @@ ImagePair DirectionArrow(double relativeBearing, int& sector) {
 }
 
 void DrawPictureAt(QPainter& painter, const QImage& image, const QPoint& centre) {
-  painter.drawImage(centre - QPoint(image.width() / 2, image.height() / 2), image);
+  const QSize size = image.deviceIndependentSize().toSize();
+  painter.drawImage(centre - QPoint(size.width() / 2, size.height() / 2), image);
 }
 
 enum class MarkerLook { kTarget, kCurrent, kFollowing };

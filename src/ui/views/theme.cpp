@@ -62,10 +62,11 @@ QFont Tahoma(int pixelSize, bool bold) {
 
 }  // namespace
 
-Theme::Theme(bool night, int scale, double dotsPerMm)
+Theme::Theme(bool night, int scale, double dotsPerMm, int pictureScale)
     : night_(night),
       scale_(scale < 1 ? 1 : scale),
       dotsPerMm_(dotsPerMm > 0.0 ? dotsPerMm : kDefaultDpi * scale_ / kMmPerInch),
+      pictureScale_(std::max(scale_, pictureScale)),
       palette_(night ? NightPalette() : DayPalette()) {}
 
 int Theme::PixelsForMm(double mm) const {
@@ -147,7 +148,18 @@ QPen Theme::RoutePen() const {
 }
 
 QImage Theme::Image(ImagePair pair) const {
-  return Image(scale_ >= 2 ? pair.doubled : pair.normal);
+  if (pictureScale_ < 2) return Image(pair.normal);
+  if (scale_ >= 2) return Image(pair.doubled);
+  // The doubled picture at the normal size: set its ratio once per picture, as
+  // setting it copies the pixels and the views paint every second.
+  static QHash<int, QImage> sharp;
+  const auto found = sharp.constFind(pair.doubled);
+  if (found != sharp.constEnd()) return *found;
+  QImage image = Image(pair.doubled);
+  if (image.isNull()) return image;
+  image.setDevicePixelRatio(static_cast<double>(pictureScale_) / scale_);
+  sharp.insert(pair.doubled, image);
+  return image;
 }
 
 QImage Theme::Image(int id) const {
@@ -159,6 +171,10 @@ QImage Theme::Image(int id) const {
   QImage image(QString::fromLatin1(kImageResourcePattern).arg(id));
   if (!image.isNull()) decoded.insert(id, image);
   return image;
+}
+
+QSize PictureSize(const QImage& image, int standIn) {
+  return image.isNull() ? QSize(standIn, standIn) : image.deviceIndependentSize().toSize();
 }
 
 }  // namespace orv::ui

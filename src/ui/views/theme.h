@@ -39,7 +39,9 @@ class Theme {
  public:
   // scale: 1 normal set, 2 doubled set (and twice the sizes). dotsPerMm: logical
   // pixels per millimetre on the screen painted on; 0 takes 96 dpi times the scale.
-  Theme(bool night, int scale, double dotsPerMm = 0.0);
+  // pictureScale: the picture set, when a pixel ratio of 2 asks for the doubled set
+  // at the normal sizes (0: the scale's own set).
+  Theme(bool night, int scale, double dotsPerMm = 0.0, int pictureScale = 0);
 
   bool Night() const { return night_; }
   int Scale() const { return scale_; }
@@ -67,7 +69,9 @@ class Theme {
   // Solid grey, width 10 (times the scale), RGB(192,192,192).
   QPen RoutePen() const;
 
-  // The picture of the pair for this scale; a null image when the bundle lacks it.
+  // The picture of the pair for this scale; a null image when the bundle lacks it. A
+  // doubled picture at the normal sizes carries a pixel ratio of 2, so it is drawn at
+  // its normal size on twice the pixels: callers size it by deviceIndependentSize().
   QImage Image(ImagePair pair) const;
   QImage Image(int id) const;
 
@@ -75,7 +79,11 @@ class Theme {
   bool night_;
   int scale_;
   double dotsPerMm_;
+  int pictureScale_;
   Palette palette_;
 };
+
+// The size `image` is drawn at (`standIn` square for a picture the bundle lacks).
+QSize PictureSize(const QImage& image, int standIn);
 
 }  // namespace orv::ui
