@@ -594,10 +594,13 @@ TEST(DataPanelTest, ActiveRecordingBlinksTheRecordTab) {
   const QPoint statisticsTab(kSmallPanel.right() - 5, 4);
   const QColor accent = theme.Colors().accent;
   const QColor ground = theme.Colors().panelBackground;
+  // The recording tab lights in its own colour, never in the selected tab's: one tab
+  // looks selected at any moment.
+  const QColor onAir = theme.Colors().warning;
   for (const bool blink : {false, true}) {
     input.blink = blink;
     const QImage image = Paint(panel, kSmallPanel, input, theme);
-    EXPECT_EQ(QColor(image.pixel(recordTab)), blink ? accent : ground) << blink;
+    EXPECT_EQ(QColor(image.pixel(recordTab)), blink ? onAir : ground) << blink;
     EXPECT_EQ(QColor(image.pixel(statisticsTab)), accent) << blink;
   }
 }

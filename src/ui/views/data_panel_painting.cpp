@@ -155,12 +155,16 @@ void DrawReceiverSymbol(QPainter& painter, ReceiverSymbol symbol, const QRect& b
   }
 }
 
-// The tab of the current content is highlighted; an active recording (RC) or playback
-// (PBC) turns its tab's highlight over in the blink phase to draw the eye.
-bool TabHighlighted(int tab, const PanelInput& input) {
-  const bool current = input.content == kTabContents[static_cast<size_t>(tab)];
+// The tab of the current content is highlighted. An active recording (RC) or playback
+// (PBC) lights its tab in the warning colour in the blink phase, as an on-air light: a
+// colour of its own, so that no second tab ever looks selected.
+enum class TabFace { kPlain, kCurrent, kActive };
+
+TabFace TabFaceOf(int tab, const PanelInput& input) {
   const bool active = (tab == 0 && input.sourceActive) || (tab == 1 && input.destinationActive);
-  return current != (active && input.blink);
+  if (active && input.blink) return TabFace::kActive;
+  return input.content == kTabContents[static_cast<size_t>(tab)] ? TabFace::kCurrent
+                                                                 : TabFace::kPlain;
 }
 
 void DrawTabs(QPainter& painter, const QRect& area, const PanelInput& input, const Metrics& m,
@@ -170,9 +174,12 @@ void DrawTabs(QPainter& painter, const QRect& area, const PanelInput& input, con
   painter.setFont(m.small);
   for (int i = 0; i < 3; ++i) {
     const QRect& tab = tabs[static_cast<size_t>(i)];
-    const bool highlighted = TabHighlighted(i, input);
+    const TabFace face = TabFaceOf(i, input);
+    const bool highlighted = face != TabFace::kPlain;
     painter.setPen(QPen(colors.panelFrame, m.scale));
-    painter.setBrush(highlighted ? colors.accent : colors.panelBackground);
+    painter.setBrush(face == TabFace::kActive    ? colors.warning
+                     : face == TabFace::kCurrent ? colors.accent
+                                                 : colors.panelBackground);
     painter.drawRect(tab.adjusted(0, 0, -1, -1));
     QRect textBox = tab.adjusted(m.pad, 0, -m.pad, 0);
     if (i == 0) {
