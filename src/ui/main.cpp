@@ -110,7 +110,10 @@ void CatchStopSignals() {
 }
 
 // Closes the window once no dialog is up: a question still open would
-// otherwise return into a program that has already closed its files.
+// otherwise return into a program that has already closed its files. Then
+// ends the event loop itself, as no last-window-closed quit comes for a
+// window closed before the loop ran, and keeps watching until the loop has
+// ended: a dialog that work finishing meanwhile opens is closed as well.
 void CloseWhenNoDialogIsUp(QWidget& window) {
   if (QWidget* dialog = QApplication::activeModalWidget()) {
     if (auto* box = qobject_cast<QDialog*>(dialog)) {
@@ -118,10 +121,12 @@ void CloseWhenNoDialogIsUp(QWidget& window) {
     } else {
       dialog->close();
     }
-    QTimer::singleShot(50, &window, [&window] { CloseWhenNoDialogIsUp(window); });
-    return;
+  } else {
+    // A close the window refuses (an import still stopping) is asked again.
+    if (window.isVisible()) window.close();
+    if (!window.isVisible()) QCoreApplication::exit(0);
   }
-  window.close();
+  QTimer::singleShot(50, &window, [&window] { CloseWhenNoDialogIsUp(window); });
 }
 
 void CloseOnStopSignals(QWidget& window) {

@@ -219,7 +219,9 @@ void CMainFrame::PostListCommand(int id) {
   // Only over the window the user is looking at, never over another program
   // or a dialog of this one.
   QTimer::singleShot(0, this, [this, id] {
-    if (isActiveWindow() && QApplication::activeModalWidget() == nullptr) RunCommand(id);
+    if (isVisible() && isActiveWindow() && QApplication::activeModalWidget() == nullptr) {
+      RunCommand(id);
+    }
   });
 }
 
