@@ -112,7 +112,11 @@ class GpxText {
     out_ += " lat=\"";
     Decimal(position.LatitudeDegrees(), kGpxCoordinateDecimals);
     out_ += "\" lon=\"";
-    Decimal(position.LongitudeDegrees(), kGpxCoordinateDecimals);
+    // GPX takes -180 <= lon < 180: the meridian that would be written as 180 is
+    // written as -180, the same line.
+    double longitude = position.LongitudeDegrees();
+    if (longitude >= 180.0 - kHalfUnit[kGpxCoordinateDecimals]) longitude -= 360.0;
+    Decimal(longitude, kGpxCoordinateDecimals);
     out_ += "\">\n";
   }
   void Time(const FixTime& time) {

@@ -38,6 +38,12 @@ std::u16string Widen(std::string_view ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+// The speed class's style id as an XML id: the class names begin with a digit,
+// which an xs:ID may not, so every one carries the same prefix.
+std::u16string StyleId(const SpeedClass& speedClass) {
+  return u"speed_" + Widen(speedClass.style_id);
+}
+
 std::vector<ExportPoint> CopyPoints(const Track& track) {
   std::vector<ExportPoint> points;
   points.reserve(static_cast<size_t>(track.PointCount()));
@@ -93,7 +99,7 @@ class DocumentBuilder {
     if (!overviewStyled) return false;
     if (!options_.colored) return true;
     for (const SpeedClass& speedClass : SpeedClasses()) {
-      if (!Style(Widen(speedClass.style_id), Widen(KmlColorText(speedClass)), u"6")) return false;
+      if (!Style(StyleId(speedClass), Widen(KmlColorText(speedClass)), u"6")) return false;
     }
     return true;
   }
@@ -126,7 +132,7 @@ class DocumentBuilder {
     std::string coordinates;
     KmlTrackWriter::AppendTuple(coordinates, start.latitude, start.longitude, start.altitude);
     KmlTrackWriter::AppendTuple(coordinates, end.latitude, end.longitude, end.altitude);
-    std::u16string styleUrl = u"#" + Widen(SpeedClasses()[*row].style_id);
+    std::u16string styleUrl = u"#" + StyleId(SpeedClasses()[*row]);
     return tree_.AppendElement(u"Placemark") && tree_.EnterElement() &&
            tree_.AppendElement(u"name", Widen(writer.SegmentName(start.tripNm, start.speedKnots,
                                                                  start.altitude))) &&
@@ -182,9 +188,9 @@ void KmlTrackWriter::AppendTuple(std::string& out, double latitude, double longi
   out.push_back(',');
   AppendFixed(out, latitude, 6);
   out.push_back(',');
-  double whole = 0.0;
-  std::modf(altitude, &whole);
-  AppendFixed(out, whole, 0);
+  // Rounded to the metre; -0.4 is 0, not "-0".
+  const double metres = std::round(altitude);
+  AppendFixed(out, metres == 0.0 ? 0.0 : metres, 0);
   out.push_back(' ');
 }
 

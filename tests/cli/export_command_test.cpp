@@ -78,15 +78,15 @@ TEST_P(ExportOptions, ShapeTheDocument) {
 // Defaults: coloured, clamped to ground, nautical units.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportOptions,
-    ::testing::Values(OptionCase{{},
-                                 {"<name>t.kml</name>", "<color>00ffffff</color>", "kn;</name>"},
-                                 {"<altitudeMode>"}},
-                      OptionCase{{"--colored", "0"}, {"<color>ffff0000</color>"}, {"#0-5_kmh"}},
-                      OptionCase{{"--altitude-mode", "2", "--units", "1"},
-                                 {"<altitudeMode>absolute</altitudeMode>", "kmh, 100.0m;</name>"},
-                                 {}},
-                      OptionCase{
-                          {"--units", "2", "--altitude-mode", "2"}, {"mph, 328.1ft;</name>"}, {}}));
+    ::testing::Values(
+        OptionCase{{},
+                   {"<name>t.kml</name>", "<color>00ffffff</color>", "kn;</name>"},
+                   {"<altitudeMode>"}},
+        OptionCase{{"--colored", "0"}, {"<color>ffff0000</color>"}, {"#speed_0-5_kmh"}},
+        OptionCase{{"--altitude-mode", "2", "--units", "1"},
+                   {"<altitudeMode>absolute</altitudeMode>", "kmh, 100.0m;</name>"},
+                   {}},
+        OptionCase{{"--units", "2", "--altitude-mode", "2"}, {"mph, 328.1ft;</name>"}, {}}));
 
 TEST_F(ExportCommand, StoredSettingsAreTheDefaults) {
   std::filesystem::create_directories(config_ / "orvelle");
@@ -96,7 +96,7 @@ TEST_F(ExportCommand, StoredSettingsAreTheDefaults) {
   const auto r = RunCli({"export", track_.path(), "-o", Out("s.kml")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string text = test::ReadWholeFile(Out("s.kml"));
-  EXPECT_EQ(text.find("#0-5_kmh"), std::string::npos);
+  EXPECT_EQ(text.find("#speed_0-5_kmh"), std::string::npos);
 }
 
 struct UsageCase {

@@ -225,6 +225,27 @@ TEST(GpxWriter, DatabaseDocumentDecodesEscapesAndSkipsWhatHasNoPosition) {
       (std::vector<std::string>{"pier <3> & \"quay\"", "Gr\xC3\xBC\xC3\x9F", "cr\xC3\xA8me"}));
 }
 
+// GPX takes -180 <= lon < 180: the antimeridian is written as -180, also where a
+// longitude a hair under 180 would round to it.
+TEST(GpxWriter, TheAntimeridianIsWrittenAsMinus180) {
+  struct Case {
+    double longitude;
+    const char* written;
+  };
+  const Case cases[] = {{180.0, "-180.000000000"},
+                        {179.9999999996, "-180.000000000"},
+                        {179.9999999994, "179.999999999"},
+                        {-180.0, "-180.000000000"}};
+  for (const Case& c : cases) {
+    Track track(TrackKind::kRecorded);
+    Append(track, {Fix(10.0, c.longitude, FixTime::TimeOfDay(12, 0, 0), 0.0, 5)});
+    const std::string document = GpxDocumentOf(&track, nullptr, "t");
+    EXPECT_NE(document.find("lon=\"" + std::string(c.written) + "\""), std::string::npos)
+        << c.longitude << "\n"
+        << document;
+  }
+}
+
 TEST(GpxWriter, WaypointsAndRoutesComeBeforeTheTrack) {
   Track track(TrackKind::kRecorded);
   FillTinyTrack(track);

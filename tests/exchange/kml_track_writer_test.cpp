@@ -47,24 +47,27 @@ TEST(KmlTrackWriter, ColouredAbsoluteMetricDocument) {
   std::string expected(kHead);
   expected += Style("AllPathStyle", "00ffffff", "1");
   for (const SpeedClass& row : SpeedClasses()) {
-    expected += Style(row.style_id, KmlColorText(row), "6");
+    expected += Style("speed_" + std::string(row.style_id), KmlColorText(row), "6");
   }
   expected +=
       "<Placemark>\r\n<name>Select and click Play Tour</name>\r\n"
       "<styleUrl>#AllPathStyle</styleUrl>\r\n<LineString>\r\n<tessellate>1</tessellate>\r\n"
       "<altitudeMode>absolute</altitudeMode>\r\n"
       "<coordinates>\r\n11.000000,48.000000,500 </coordinates>\r\n</LineString>\r\n</Placemark>\r\n"
-      "<Placemark>\r\n<name>0.000km, 3.7kmh, 500.4m;</name>\r\n<styleUrl>#0-5_kmh</styleUrl>\r\n"
+      "<Placemark>\r\n<name>0.000km, 3.7kmh, "
+      "500.4m;</name>\r\n<styleUrl>#speed_0-5_kmh</styleUrl>\r\n"
       "<LineString>\r\n<tessellate>1</tessellate>\r\n<altitudeMode>absolute</altitudeMode>\r\n"
-      "<coordinates>11.000000,48.000000,500 11.000000,48.001000,505 </coordinates>\r\n"
+      "<coordinates>11.000000,48.000000,500 11.000000,48.001000,506 </coordinates>\r\n"
       "</LineString>\r\n</Placemark>\r\n"
-      "<Placemark>\r\n<name>0.111km, 18.5kmh, 505.6m;</name>\r\n<styleUrl>#11-20_kmh</styleUrl>\r\n"
+      "<Placemark>\r\n<name>0.111km, 18.5kmh, "
+      "505.6m;</name>\r\n<styleUrl>#speed_11-20_kmh</styleUrl>\r\n"
       "<LineString>\r\n<tessellate>1</tessellate>\r\n<altitudeMode>absolute</altitudeMode>\r\n"
-      "<coordinates>11.000000,48.001000,505 11.001000,48.001000,-0 </coordinates>\r\n"
+      "<coordinates>11.000000,48.001000,506 11.001000,48.001000,0 </coordinates>\r\n"
       "</LineString>\r\n</Placemark>\r\n"
-      "<Placemark>\r\n<name>0.186km, 92.6kmh, -0.4m;</name>\r\n<styleUrl>#91-100_kmh</styleUrl>\r\n"
+      "<Placemark>\r\n<name>0.186km, 92.6kmh, "
+      "-0.4m;</name>\r\n<styleUrl>#speed_91-100_kmh</styleUrl>\r\n"
       "<LineString>\r\n<tessellate>1</tessellate>\r\n<altitudeMode>absolute</altitudeMode>\r\n"
-      "<coordinates>11.001000,48.001000,-0 11.002000,48.001000,510 </coordinates>\r\n"
+      "<coordinates>11.001000,48.001000,0 11.002000,48.001000,510 </coordinates>\r\n"
       "</LineString>\r\n</Placemark>\r\n"
       "</Document>\r\n</kml>\r\n";
   EXPECT_EQ(Build(kTurningTrack, {true, 2, DistanceUnits::kKilometers}), expected);
@@ -85,7 +88,7 @@ TEST(KmlTrackWriter, PlainClampedDocumentHasOnlyTheBlueOverview) {
 TEST(KmlTrackWriter, EmptyTrackHasStylesAndAnOverviewOfALineBreak) {
   const std::string text = Build({}, {true, 1, DistanceUnits::kKilometers});
   EXPECT_NE(text.find("<coordinates>\r\n</coordinates>"), std::string::npos);
-  EXPECT_NE(text.find("<Style id=\"901-1000_kmh_and_more\">"), std::string::npos);
+  EXPECT_NE(text.find("<Style id=\"speed_901-1000_kmh_and_more\">"), std::string::npos);
   EXPECT_EQ(text.find("<altitudeMode>"), std::string::npos);
   EXPECT_EQ(text.find("Select and click Play Tour"), text.rfind("<name>") + 6);
 }
@@ -172,11 +175,15 @@ TEST(KmlTrackWriter, MissingAltitudeIsWrittenAs75) {
   EXPECT_NE(text.find(", 246.1ft;</name>"), std::string::npos);  // 75 m in feet
 }
 
-TEST(KmlTrackWriter, TupleTruncatesTheAltitudeAndKeepsSixDecimals) {
+TEST(KmlTrackWriter, TupleRoundsTheAltitudeAndKeepsSixDecimals) {
   std::string out;
   KmlTrackWriter::AppendTuple(out, -33.8688197, -151.2092956, 1234.99);
   KmlTrackWriter::AppendTuple(out, 0.0000004, 0.0, -12.7);
-  EXPECT_EQ(out, "-151.209296,-33.868820,1234 0.000000,0.000000,-12 ");
+  KmlTrackWriter::AppendTuple(out, 1.0, 2.0, 371.9);
+  KmlTrackWriter::AppendTuple(out, 1.0, 2.0, -0.4);
+  EXPECT_EQ(out,
+            "-151.209296,-33.868820,1235 0.000000,0.000000,-13 2.000000,1.000000,372 "
+            "2.000000,1.000000,0 ");
 }
 
 TEST(KmlTrackWriter, FailsWithoutOwnerOrForASpeedInNoClass) {
