@@ -7,6 +7,7 @@
 
 #include "app/navigator.h"
 #include "app/playback_burst_writer.h"
+#include "cli/replay_steps.h"
 #include "cli/stop_signals.h"
 #include "cli/stream_prompter.h"
 #include "cli/track_command_support.h"
@@ -137,14 +138,17 @@ int RunPlayCommand(const Args& args, Io& io) {
   }
 
   PlaybackBurstWriter writer;
+  ReplaySteps replay(track);
   std::string burst;
   const bool until_stopped = options.steps == 0;
   for (long long step = 0; until_stopped || step < options.steps; ++step) {
-    const int32_t before = track.Cursor();
-    writer.WriteBurst(track.NextPlaybackPoint(), burst);
+    bool moved = false;
+    const TrackPoint point = replay.Next(moved);
+    // Run until the cursor stays put (the end, or paused after its one point):
+    // every point has gone out once. A given number of steps repeats the last.
+    if (until_stopped && !moved) break;
+    writer.WriteBurst(point, burst);
     io.out << burst;
-    // Paused, the cursor never moves: one step shows the point.
-    if (until_stopped && track.Cursor() == before) break;
   }
   io.out.flush();
   return status == LoadStatus::kLoaded ? kExitOk : kExitFailure;

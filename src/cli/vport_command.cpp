@@ -11,6 +11,7 @@
 #include "app/navigator.h"
 #include "app/playback_burst_writer.h"
 #include "app/settings_model.h"
+#include "cli/replay_steps.h"
 #include "cli/stream_prompter.h"
 #include "cli/track_command_support.h"
 #include "platform/qt_settings_store.h"
@@ -95,9 +96,12 @@ int Feed(const Args& args, SettingsModel& settings, Io& io) {
   std::string burst;
   long long written = 0;
   auto next = std::chrono::steady_clock::now();
+  ReplaySteps replay(track);
   for (;;) {
-    const int32_t before = track.Cursor();
-    writer.WriteBurst(track.NextPlaybackPoint(), burst);
+    bool moved = false;
+    const TrackPoint point = replay.Next(moved);
+    if (steps == 0 && !moved) break;  // the last point has gone out
+    writer.WriteBurst(point, burst);
     if (!WriteToVirtualPort(fd, burst.data(), burst.size())) {
       const int error = errno;
       io.err << "orvelle-cli vport: writing to " << VirtualPortDeviceName(port)
@@ -106,7 +110,7 @@ int Feed(const Args& args, SettingsModel& settings, Io& io) {
       return kExitFailure;
     }
     ++written;
-    if (steps != 0 ? written == steps : track.Cursor() == before) break;
+    if (steps != 0 && written == steps) break;
     if (intervalMs > 0) {
       next += std::chrono::milliseconds(intervalMs);
       std::this_thread::sleep_until(next);

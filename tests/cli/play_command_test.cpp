@@ -52,19 +52,23 @@ TEST(PlayCommand, CursorFollowsZoomDirectionAndMode) {
     std::vector<std::string> times;
   };
   const PlayCase cases[] = {
-      {"forward x3 runs until the cursor stayed at the end",
+      {"forward x3 from the first point to the last, each once",
        {"--zoom", "3"},
-       {"120003", "120006", "120009", "120009"}},
-      {"reverse x3 from the end",
+       {"120000", "120003", "120006", "120009"}},
+      {"reverse x3 from the last point to the first",
        {"--zoom", "3", "--reverse"},
-       {"120006", "120003", "120000", "120000"}},
-      {"x100 clamps at the last point", {"--zoom", "100"}, {"120009", "120009"}},
+       {"120009", "120006", "120003", "120000"}},
+      {"x100 clamps at the last point", {"--zoom", "100"}, {"120000", "120009"}},
       {"paused sends the point under the cursor once", {"--pause"}, {"120000"}},
       {"paused keeps sending it", {"--pause", "--steps", "3"}, {"120000", "120000", "120000"}},
-      {"steps limit a forward run", {"--steps", "2"}, {"120001", "120002"}},
+      {"steps limit a forward run", {"--steps", "2"}, {"120000", "120001"}},
       {"steps beyond the end repeat the last point",
        {"--zoom", "5", "--steps", "4"},
-       {"120005", "120009", "120009", "120009"}},
+       {"120000", "120005", "120009", "120009"}},
+      {"a plain run sends all ten once",
+       {},
+       {"120000", "120001", "120002", "120003", "120004", "120005", "120006", "120007", "120008",
+        "120009"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.legend);
