@@ -235,7 +235,7 @@ std::string Insert(std::string_view pattern, std::string_view value) {
 
 }  // namespace
 
-int WriteGpx(const GpxContent& content, const std::function<int(std::string_view)>& drain) {
+int WriteGpx(const GpxWriteContent& content, const std::function<int(std::string_view)>& drain) {
   GpxText gpx(drain);
   std::string& out = gpx.Out();
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"";
@@ -262,7 +262,7 @@ std::string GpxDocumentOf(const Track* track, const DatabaseContents* contents,
   return document;
 }
 
-TrackSaveOutcome SaveGpx(const std::string& path, const GpxContent& content, Prompter& prompter,
+TrackSaveOutcome SaveGpx(const std::string& path, const GpxWriteContent& content, Prompter& prompter,
                          bool confirm) {
   // Written beside the old file and renamed over it only when whole, so a
   // full disk leaves the old file as it was.

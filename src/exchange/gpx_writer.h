@@ -25,7 +25,7 @@ inline constexpr int kGpxElevationDecimals = 1;
 inline constexpr size_t kGpxBufferBytes = size_t{256} << 10;
 
 // What one GPX 1.1 document holds; either part may be missing.
-struct GpxContent {
+struct GpxWriteContent {
   // One trk named after the track (its name without any folder) with one
   // trkseg of every stored point: lat/lon, ele when the altitude is known,
   // time (UTC, "Z") when the date is known, sat when the satellites in use
@@ -44,7 +44,7 @@ struct GpxContent {
 // track and the database are taken as UTF-8 where they are, else as 8-bit
 // characters, as the database reads them. The track is read a batch of points
 // at a time, so that its lock is never held while the text is handed on.
-int WriteGpx(const GpxContent& content, const std::function<int(std::string_view)>& drain);
+int WriteGpx(const GpxWriteContent& content, const std::function<int(std::string_view)>& drain);
 
 // The whole document in memory.
 std::string GpxDocumentOf(const Track* track, const DatabaseContents* contents,
@@ -55,7 +55,7 @@ std::string GpxDocumentOf(const Track* track, const DatabaseContents* contents,
 // nothing behind. A failure is reported as a system error naming the system's
 // reason (kFileFailed); on success the confirmation of the KML save is shown
 // when `confirm` is set.
-TrackSaveOutcome SaveGpx(const std::string& path, const GpxContent& content, Prompter& prompter,
+TrackSaveOutcome SaveGpx(const std::string& path, const GpxWriteContent& content, Prompter& prompter,
                          bool confirm = true);
 
 }  // namespace orv
