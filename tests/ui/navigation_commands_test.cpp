@@ -18,6 +18,7 @@
 
 #include "comm/bluetooth_test_fakes.h"
 #include "comm/pty_support.h"
+#include "live_window_fixture.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
 #include "platform/settings_store_memory.h"
@@ -36,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test_support::SpinUntil;
 
 LatLong At(double latitude, double longitude) {
   LatLong position;
@@ -43,42 +45,18 @@ LatLong At(double latitude, double longitude) {
   return position;
 }
 
-template <typename Condition>
-bool SpinUntil(std::chrono::seconds limit, Condition&& condition) {
-  const auto end = Clock::now() + limit;
-  while (!condition()) {
-    if (Clock::now() > end) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The Destinations menu of the whole program: the window, its live links over
 // a pty and the navigation commands, as the program puts them together.
-class NavigationCommandsTest : public ::testing::Test {
+class NavigationCommandsTest : public test_support::LiveWindowTest {
  protected:
+  NavigationCommandsTest() : LiveWindowTest("orv-ui-navcmd") {}
   void SetUp() override {
-    folder_ = test::FreshTestFolder("orv-ui-navcmd");
-    ASSERT_TRUE(pty_.IsOpen()) << pty_.Error();
-    ASSERT_TRUE(app_.StartDatabase(folder_.string()));
-    app_.databaseFile().WaitForLoad();
-    frame_ = std::make_unique<CMainFrame>(app_, 1);
-    frame_->resize(800, 480);
-    frame_->show();
-    links_ = std::make_unique<LiveLinks>(app_, *frame_, discovery_);
-    links_->LoadSelection();
-    const auto folder = [dir = folder_.string()] { return std::optional<std::string>(dir); };
-    links_->SerialSource().Recorder().SetFolderFinder(folder);
+    LiveWindowTest::SetUp();
     navigation_ = std::make_unique<NavigationCommands>(app_, *frame_, *links_);
   }
   void TearDown() override {
-    links_->StopAll();
     navigation_.reset();
-    links_.reset();
-    frame_.reset();
-    app_.Close();
-    fs::remove_all(folder_);
+    LiveWindowTest::TearDown();
   }
 
   // Runs `command` and hands the dialog it opens to `inspect`, which closes it.
@@ -113,14 +91,6 @@ class NavigationCommandsTest : public ::testing::Test {
     return test::ReadWholeFile(folder_ / "NaviStor7.ovr");
   }
 
-  fs::path folder_;
-  test::PtyPair pty_;
-  ScriptedPrompter prompter_;
-  MemorySettingsStore store_;
-  Application app_{prompter_, store_};
-  testing::FakeBluetoothDiscovery discovery_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::unique_ptr<LiveLinks> links_;
   std::unique_ptr<NavigationCommands> navigation_;
 };
 
