@@ -66,7 +66,9 @@ int LabelColumnWidth(std::span<const DisplayField> rows, const Metrics& m, int c
 QFont FitFont(QFont font, const QString& text, int width, int minPixels) {
   for (int px = font.pixelSize(); px > minPixels; --px) {
     font.setPixelSize(px);
-    if (QFontMetrics(font).horizontalAdvance(text) <= width) return font;
+    // The eliding's own test: it measures a shade wider than the advance, and a
+    // tight fit by the advance would still be cut.
+    if (QFontMetrics(font).elidedText(text, Qt::ElideRight, width) == text) return font;
   }
   font.setPixelSize(minPixels);
   return font;
@@ -321,10 +323,13 @@ void DrawUserField(QPainter& painter, const QRect& area, const PanelInput& input
   const int largeHeight = QFontMetrics(large).height();
   top += std::max(0, (below - fixed - largeHeight) / 2);
 
-  painter.setFont(m.title);
+  // The field's name set smaller before it is cut: "Trip Odometer(TRIP)" names the
+  // figure below it.
+  const QString title = Q(UserFieldTitle(input.userField));
+  painter.setFont(FitFont(m.title, title, content.width(), m.small.pixelSize()));
   painter.setPen(colors.accent);
   DrawElided(painter, QRect(content.left(), top, content.width(), m.titleHeight), Qt::AlignCenter,
-             Q(UserFieldTitle(input.userField)));
+             title);
   top += m.titleHeight + m.pad;
 
   painter.setFont(large);

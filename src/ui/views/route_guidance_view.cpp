@@ -157,7 +157,8 @@ QFont FitFont(QFont font, const std::vector<QString>& texts, int width, int minP
     font.setPixelSize(px);
     const QFontMetrics metrics(font);
     const bool fits = std::all_of(texts.begin(), texts.end(), [&](const QString& text) {
-      return metrics.horizontalAdvance(text) <= width;
+      // As the eliding tests it: a tight fit by the advance would still be cut.
+      return metrics.elidedText(text, Qt::ElideRight, width) == text;
     });
     if (fits) return font;
   }
