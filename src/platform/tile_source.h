@@ -102,6 +102,10 @@ class TileSource {
   // Drops the requests not answered yet (the view moved on); their callbacks
   // are never called. Nothing to drop for sources that answer at once.
   virtual void CancelPending() {}
+
+  // Whether the source answers only from what it kept (its server is out of
+  // reach); the view says so on the map.
+  virtual bool Offline() const { return false; }
 };
 
 // The map with no tiles: the view shows the track on its plain background.
