@@ -12,6 +12,7 @@
 #include "app/track.h"
 #include "nmea/fix_time.h"
 #include "nmea/track_point.h"
+#include "ui/views/track_marks.h"
 
 namespace orv::ui {
 namespace {
@@ -41,7 +42,7 @@ constexpr double kRingWidth = 2.5;
 constexpr double kMarkWidth = 2.0;
 constexpr double kStartHalfSide = 5.0;
 constexpr double kEndHalfDiagonal = 7.0;
-constexpr double kHaloWidth = 2.0;  // ground-coloured border that lifts a mark off the fill
+constexpr double kHaloWidth = 2.0;  // the marks' ground-coloured border (track_marks.cpp)
 constexpr double kPad = 6.0;
 constexpr double kTickLength = 5.0;
 constexpr double kMarkRoom = kRingRadius + kRingWidth / 2 + kHaloWidth;
@@ -135,47 +136,6 @@ QString ClimbLine(const ClimbTotals& climb, DistanceUnits units) {
   return QStringLiteral("Ascent %1   Descent %2")
       .arg(QString::fromStdString(AltitudeValueText(climb.ascent, units)),
            QString::fromStdString(AltitudeValueText(climb.descent, units)));
-}
-
-// The outlines of the marks, `grow` pixels larger than their nominal size.
-using MarkShape = QPainterPath (*)(const QPointF& centre, double size, double grow);
-
-QPainterPath Ring(const QPointF& centre, double radius, double grow) {
-  QPainterPath path;
-  path.addEllipse(centre, radius + grow, radius + grow);
-  return path;
-}
-
-QPainterPath Square(const QPointF& centre, double halfSide, double grow) {
-  QPainterPath path;
-  const double h = halfSide + grow;
-  path.addRect(QRectF(centre - QPointF(h, h), QSizeF(2 * h, 2 * h)));
-  return path;
-}
-
-QPainterPath Diamond(const QPointF& centre, double halfDiagonal, double grow) {
-  // Growing the outline by `grow` moves each corner out by grow * sqrt(2).
-  const double d = halfDiagonal + grow * std::numbers::sqrt2;
-  QPainterPath path;
-  path.moveTo(centre + QPointF(0, -d));
-  path.lineTo(centre + QPointF(d, 0));
-  path.lineTo(centre + QPointF(0, d));
-  path.lineTo(centre + QPointF(-d, 0));
-  path.closeSubpath();
-  return path;
-}
-
-// A hollow mark, so the point it marks stays visible inside, with a
-// ground-coloured halo outside it that lifts it off the fill.
-void DrawMark(QPainter& painter, MarkShape shape, const QPointF& centre, double size,
-              const QColor& color, double width, const Theme& theme) {
-  const double halo = kHaloWidth * theme.Scale();
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(
-      QPen(theme.Colors().background, width + halo, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  painter.drawPath(shape(centre, size, halo / 2));
-  painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-  painter.drawPath(shape(centre, size, 0));
 }
 
 }  // namespace
@@ -411,7 +371,7 @@ void AltitudeView::Render(QPainter& painter, const QRect& area, const Track& tra
       painter.drawLine(QPointF(centre.x(), ringBottom),
                        QPointF(centre.x(), profile_.plot.bottom()));
     }
-    DrawMark(painter, Ring, centre, kRingRadius * s, color, kRingWidth * s, theme);
+    DrawTrackMark(painter, MarkShape::kRing, centre, kRingRadius * s, color, kRingWidth * s, theme);
   }
   painter.restore();
 }
@@ -478,8 +438,10 @@ void AltitudeView::PaintLayer(const QRect& area, const Theme& theme, qreal ratio
   }
   // Start and end: a square and a diamond, outlined like the position ring.
   if (!line_.isEmpty()) {
-    DrawMark(p, Square, line_.front(), kStartHalfSide * s, colors.text, kMarkWidth * s, theme);
-    DrawMark(p, Diamond, line_.back(), kEndHalfDiagonal * s, colors.text, kMarkWidth * s, theme);
+    DrawTrackMark(p, MarkShape::kSquare, line_.front(), kStartHalfSide * s, colors.text,
+                  kMarkWidth * s, theme);
+    DrawTrackMark(p, MarkShape::kDiamond, line_.back(), kEndHalfDiagonal * s, colors.text,
+                  kMarkWidth * s, theme);
   }
   layerDirty_ = false;
   layerNight_ = theme.Night();

@@ -10,11 +10,12 @@
 #include <limits>
 #include <optional>
 
-#include "app/speed_class.h"
+#include "app/map_projection.h"
 #include "app/track.h"
 #include "app/trip_statistics.h"
 #include "nav/geodesy.h"
 #include "nmea/track_point.h"
+#include "ui/views/track_marks.h"
 
 namespace orv::ui {
 namespace {
@@ -31,16 +32,6 @@ constexpr double kMovingKnots = 1.0;
 
 int MarkerSide(int themeScale) {
   return kMarkerSide * themeScale;
-}
-
-// The table keeps red in the low byte.
-QColor SpeedColor(uint32_t rgb) {
-  return QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
-                static_cast<int>((rgb >> 16) & 0xff));
-}
-
-uint32_t SpeedRgb(const TrackPoint& point) {
-  return SpeedClasses()[SpeedClassForMap(point.SpeedKnots())].rgb;
 }
 
 bool SamePixel(const QPointF& a, const QPointF& b) {
@@ -85,26 +76,113 @@ void DrawScaleBar(QPainter& painter, const QRect& area, const ScaleBar& bar, con
   painter.drawText(QPoint(left + 2 * s, baseline - tick - metrics.descent()), label);
 }
 
-// An arrow with an N in the upper right corner; it turns with the drawing
-// when the screen orientation turns the view.
-void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme) {
+// An arrow with an N in the upper right corner, on a patch of the ground colour. It
+// turns with the drawing when the screen orientation turns the view, and with the map
+// when the map turns heading up (`rotation`: clockwise degrees of the screen's up).
+void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme,
+                   double rotation = 0.0) {
   const int s = theme.Scale();
   const QFont font = theme.SmallFont();
   const QFontMetrics metrics(font);
-  const int half = 7 * s;
-  const int centreX = area.right() - 8 * s - half;
-  const int top = area.top() + 8 * s;
+  const double half = 7 * s;
+  const double radius = 3 * half;
+  const QPointF centre(area.right() - 8 * s - radius, area.top() + 8 * s + radius);
+  QColor ground = theme.Colors().background;
+  ground.setAlpha(210);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(ground);
+  painter.drawEllipse(centre, radius, radius);
+  painter.translate(centre);
+  painter.rotate(-rotation);
   painter.setPen(QPen(theme.Colors().background, s));
   painter.setBrush(theme.Colors().text);
-  painter.drawPolygon(
-      QPolygon({QPoint(centreX, top), QPoint(centreX + half, top + 3 * half),
-                QPoint(centreX, top + 2 * half), QPoint(centreX - half, top + 3 * half)}));
+  painter.drawPolygon(QPolygonF({QPointF(0, -2.5 * half), QPointF(half, 0.5 * half),
+                                 QPointF(0, -0.5 * half), QPointF(-half, 0.5 * half)}));
   painter.setFont(font);
   painter.setPen(theme.Colors().text);
   const QString north = QStringLiteral("N");
-  painter.drawText(QPoint(centreX - metrics.horizontalAdvance(north) / 2,
-                          top + 3 * half + metrics.ascent() + 2 * s),
-                   north);
+  painter.drawText(
+      QPointF(-metrics.horizontalAdvance(north) / 2.0, 0.5 * half + metrics.ascent() + s), north);
+  painter.restore();
+}
+
+// The source's attribution in the lower right corner, as map licences ask, and a note
+// above it while the map is shown from the cache alone.
+void DrawAttribution(QPainter& painter, const QRect& area, const Theme& theme,
+                     const QString& attribution, bool offline) {
+  const int s = theme.Scale();
+  QFont font = theme.SmallFont();
+  font.setBold(false);
+  const QFontMetrics metrics(font);
+  QColor ground = theme.Colors().background;
+  ground.setAlpha(200);
+  painter.save();
+  painter.setFont(font);
+  int bottom = area.bottom() + 1;
+  for (const QString& line : {attribution, offline ? QStringLiteral("Map offline") : QString()}) {
+    if (line.isEmpty()) continue;
+    const QString shown = metrics.elidedText(line, Qt::ElideRight, area.width() - 8 * s);
+    const int width = metrics.horizontalAdvance(shown) + 6 * s;
+    const QRect patch(area.right() + 1 - width, bottom - metrics.height() - 2 * s, width,
+                      metrics.height() + 2 * s);
+    painter.fillRect(patch, ground);
+    painter.setPen(theme.Colors().text);
+    painter.drawText(patch, Qt::AlignCenter, shown);
+    bottom = patch.top();
+  }
+  painter.restore();
+}
+
+// A round-cornered button with its caption, drawn on the map.
+void DrawControl(QPainter& painter, const QRect& box, const QString& caption, const Theme& theme) {
+  QColor ground = theme.Colors().panelBackground;
+  ground.setAlpha(225);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setPen(QPen(theme.Colors().panelFrame, theme.Scale()));
+  painter.setBrush(ground);
+  painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 4 * theme.Scale(),
+                          4 * theme.Scale());
+  QFont font = theme.ValueFont();
+  font.setPixelSize(std::max(8, std::min(box.height() * 11 / 20, font.pixelSize())));
+  painter.setFont(font);
+  painter.setPen(theme.Colors().text);
+  painter.drawText(box, Qt::AlignCenter, caption);
+  painter.restore();
+}
+
+GeoBox GeoBoxOf(const BoundingBox& box) {
+  // The box counts latitude from the north pole and longitude from 180 west.
+  return GeoBox{90.0 - box.maxLatitude, box.minLongitude - 180.0, 90.0 - box.minLatitude,
+                box.maxLongitude - 180.0};
+}
+
+GeoPoint GeoOf(const TrackPoint& point) {
+  return {point.Position().LatitudeDegrees(), point.Position().LongitudeDegrees()};
+}
+
+// The track's first and last places with a position; looked for from either end, as
+// points without one are rare.
+std::optional<std::pair<TrackPoint, TrackPoint>> Ends(const Track& track) {
+  const int32_t count = track.PointCount();
+  int32_t first = 0;
+  while (first < count && !track.PointAt(first).Position().IsValid()) ++first;
+  if (first == count) return std::nullopt;
+  int32_t last = count - 1;
+  while (last > first && !track.PointAt(last).Position().IsValid()) --last;
+  return std::pair(track.PointAt(first), track.PointAt(last));
+}
+
+// The start a square, the end a diamond: the shapes of the altitude profile, larger.
+void DrawEnds(QPainter& painter, const QPointF& start, const std::optional<QPointF>& end,
+              const Theme& theme) {
+  const double s = theme.Scale();
+  DrawTrackMark(painter, MarkShape::kSquare, start, 6 * s, theme.Colors().text, 3 * s, theme);
+  if (end) {
+    DrawTrackMark(painter, MarkShape::kDiamond, *end, 8.5 * s, theme.Colors().text, 3 * s, theme);
+  }
 }
 
 }  // namespace
@@ -195,17 +273,30 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   painter.save();
   painter.setClipRect(area, Qt::IntersectClip);
   painter.fillRect(area, theme.Colors().background);
+  lastArea_ = area;
+  lastScale_ = std::max(theme.Scale(), 1);
+  lastLive_ = track.Kind() == TrackKind::kRecording;
 
   // The count first: a box read after it covers at least these points.
   const int32_t count = track.PointCount();
   if (count == 0) {
-    Invalidate();
+    ForgetGeometry();
+    mercator_.Invalidate();
+    lastBoxValid_ = false;
     DrawCentredText(painter, area, theme, QStringLiteral("No track points"));
     painter.restore();
     return;
   }
 
   const BoundingBox box = track.Box();
+  lastBoxValid_ = !box.IsEmpty();
+  if (lastBoxValid_) lastBox_ = GeoBoxOf(box);
+  if (MapMode()) {
+    RenderMap(painter, area, track, theme, units);
+    painter.restore();
+    return;
+  }
+
   const bool sameBox = boxKey_[0] == box.minLongitude && boxKey_[1] == box.maxLongitude &&
                        boxKey_[2] == box.minLatitude && boxKey_[3] == box.maxLatitude;
   if (builtTrack_ != &track || builtArea_ != area || builtScale_ != theme.Scale() || !sameBox ||
@@ -244,6 +335,10 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   }
   painter.drawImage(area.topLeft(), layer_);
 
+  if (const auto ends = Ends(track); ends && !projection_.single) {
+    DrawEnds(painter, projection_.Place(ends->first),
+             lastLive_ ? std::nullopt : std::optional(projection_.Place(ends->second)), theme);
+  }
   const TrackPoint current = track.CurrentPoint();
   if (current.Position().IsValid()) {
     const bool moving = current.SpeedKnots() >= kMovingKnots;
@@ -252,11 +347,204 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
   }
   DrawScaleBar(painter, area, ScaleBarOf(projection_, box, area, units), theme);
   DrawNorthMark(painter, area, theme);
+  DrawControls(painter, theme);
   painter.restore();
+}
+
+ViewSize TrackMapView::MapView() const {
+  return ViewSize{double(lastArea_.width()) / lastScale_, double(lastArea_.height()) / lastScale_};
+}
+
+QTransform TrackMapView::MapToPainter() const {
+  QTransform transform;
+  transform.translate(lastArea_.left(), lastArea_.top());
+  transform.scale(lastScale_, lastScale_);
+  return transform;
+}
+
+QTransform TrackMapView::WorldToPainter() const {
+  const ViewSize view = MapView();
+  const WorldPixel centre = LatLonToWorldPixel(state_.centre(), state_.zoom());
+  // The track's places are unwrapped from its first point: take the centre's copy of the
+  // world nearest them.
+  double centreX = centre.x;
+  if (!mercator_.Empty()) {
+    const double world = MapWorldSize(state_.zoom());
+    const double trackX = mercator_.Last().x() * std::exp2(state_.zoom());
+    centreX += world * std::round((trackX - centreX) / world);
+  }
+  QTransform transform;
+  transform.translate(view.width / 2.0, view.height / 2.0);
+  transform.rotate(-state_.rotation());
+  transform.translate(-centreX, -centre.y);
+  return transform * MapToPainter();
+}
+
+void TrackMapView::RenderMap(QPainter& painter, const QRect& area, const Track& track,
+                             const Theme& theme, DistanceUnits units) {
+  const ViewSize view = MapView();
+  mercator_.Sync(track);
+  const TrackPoint current = track.CurrentPoint();
+  const bool hasCurrent = current.Position().IsValid();
+  if (fitted_) {
+    FitState();
+  } else if (lastLive_ && hasCurrent) {
+    // Heading up only while following: a map the user moved stays north up.
+    const MapOrientation wanted = state_.following() ? orientation_ : MapOrientation::kNorthUp;
+    if (state_.orientation() != wanted) state_.SetOrientation(wanted);
+    state_.Follow(GeoOf(current), current.CourseDegrees(), current.SpeedKnots(), view);
+    if (state_.orientation() != orientation_ && state_.following()) {
+      state_.SetOrientation(orientation_);
+      state_.Follow(GeoOf(current), current.CourseDegrees(), current.SpeedKnots(), view);
+    }
+  }
+
+  tiles_.Draw(painter, state_, view, MapToPainter(), theme.Night(), theme.Colors().background);
+
+  const QTransform world = WorldToPainter();
+  const double zoomFactor = std::exp2(state_.zoom());
+  mercator_.Draw(painter, state_.zoom(), world, QRectF(area), theme.Colors().trackCasing, 6.0, 3.0);
+  if (const auto ends = Ends(track)) {
+    auto place = [&](const TrackPoint& point) {
+      return world.map(mercator_.PlaceNearTrack(GeoOf(point)) * zoomFactor);
+    };
+    DrawEnds(painter, place(ends->first),
+             lastLive_ ? std::nullopt : std::optional(place(ends->second)), theme);
+  }
+  if (hasCurrent) {
+    const bool moving = current.SpeedKnots() >= kMovingKnots;
+    const QPointF at = world.map(mercator_.PlaceNearTrack(GeoOf(current)) * zoomFactor);
+    DrawPositionMarker(
+        painter, at, theme,
+        moving ? std::optional(current.CourseDegrees() - state_.rotation()) : std::nullopt);
+  }
+  DrawScaleBar(painter, area,
+               MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0),
+               theme);
+  DrawNorthMark(painter, area, theme, state_.rotation());
+  DrawAttribution(painter, area, theme, tiles_.Attribution(), tiles_.Offline());
+  DrawControls(painter, theme);
+}
+
+void TrackMapView::DrawControls(QPainter& painter, const Theme& theme) const {
+  for (const auto& [control, rect] : Controls(theme)) {
+    QString caption;
+    switch (control) {
+      case MapControl::kFit:
+        caption = QStringLiteral("Fit");
+        break;
+      case MapControl::kFollow:
+        caption = QStringLiteral("Follow");
+        break;
+      case MapControl::kZoomIn:
+        caption = QStringLiteral("+");
+        break;
+      case MapControl::kZoomOut:
+        caption = QStringLiteral("\u2212");  // the minus sign, as wide as the plus
+        break;
+      case MapControl::kNone:
+        break;
+    }
+    DrawControl(painter, rect, caption, theme);
+  }
+}
+
+std::vector<std::pair<MapControl, QRect>> TrackMapView::Controls(const Theme& theme) const {
+  std::vector<std::pair<MapControl, QRect>> controls;
+  const QRect& area = lastArea_;
+  const int s = lastScale_;
+  // A finger's width even on a dense screen, never more than a fifth of the view.
+  const int side =
+      std::min({std::max(36 * s, theme.PixelsForMm(9.0)), area.width() / 5, area.height() / 5});
+  if (side < 16) return controls;
+  const int gap = 6 * s;
+  // Zoom on the right edge, below the north mark; Fit and Follow at the upper left.
+  const int right = area.right() + 1 - gap - side;
+  const int northBottom = area.top() + 8 * s + 2 * 21 * s;
+  controls.emplace_back(MapControl::kZoomIn, QRect(right, northBottom + gap, side, side));
+  controls.emplace_back(MapControl::kZoomOut,
+                        QRect(right, northBottom + 2 * gap + side, side, side));
+  if (!fitted_) {
+    QFont font = theme.ValueFont();
+    const int wide =
+        std::max(side, QFontMetrics(font).horizontalAdvance(QStringLiteral("Follow")) + 12 * s);
+    int top = area.top() + gap;
+    controls.emplace_back(MapControl::kFit, QRect(area.left() + gap, top, wide, side));
+    top += side + gap;
+    if (lastLive_ && !state_.following()) {
+      controls.emplace_back(MapControl::kFollow, QRect(area.left() + gap, top, wide, side));
+    }
+  }
+  return controls;
+}
+
+MapControl TrackMapView::HitTest(const QPoint& at, const Theme& theme) const {
+  if (!lastArea_.contains(at) || !lastBoxValid_) return MapControl::kNone;
+  for (const auto& [control, rect] : Controls(theme)) {
+    if (rect.contains(at)) return control;
+  }
+  return MapControl::kNone;
+}
+
+void TrackMapView::SetMapSource(std::shared_ptr<TileSource> source) {
+  tiles_.SetSource(std::move(source));
+}
+
+void TrackMapView::SetOnTilesArrived(std::function<void()> repaint) {
+  tiles_.SetOnArrived(std::move(repaint));
+}
+
+void TrackMapView::FitState() {
+  if (!lastBoxValid_) return;
+  if (state_.orientation() != MapOrientation::kNorthUp) {
+    state_.SetOrientation(MapOrientation::kNorthUp);
+  }
+  // The marker needs room round the track.
+  state_.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+}
+
+void TrackMapView::Unfit() {
+  if (!fitted_) return;
+  FitState();
+  fitted_ = false;
+}
+
+void TrackMapView::ZoomAbout(const QPointF& at, double factor) {
+  if (!lastBoxValid_) return;
+  const bool wasFitted = fitted_;
+  Unfit();
+  const QPointF inMap = MapToPainter().inverted().map(at);
+  state_.ZoomAbout({inMap.x(), inMap.y()}, MapView(), factor);
+  // Zooming into the live track means looking at the vehicle.
+  if (wasFitted && lastLive_ && factor > 1.0) state_.ResumeFollow();
+}
+
+void TrackMapView::ZoomAboutCentre(double factor) {
+  ZoomAbout(QRectF(lastArea_).center(), factor);
+}
+
+void TrackMapView::Pan(const QPointF& moved) {
+  if (!lastBoxValid_) return;
+  Unfit();
+  state_.Pan(moved.x() / lastScale_, moved.y() / lastScale_);
+}
+
+void TrackMapView::Fit() {
+  fitted_ = true;
+  FitState();
+}
+
+void TrackMapView::Follow() {
+  if (!lastBoxValid_) return;
+  Unfit();
+  state_.ResumeFollow();
 }
 
 ScaleBar TrackMapView::ScaleBarFor(const QRect& area, const Track& track, const Theme& theme,
                                    DistanceUnits units) const {
+  if (MapMode() && area == lastArea_) {
+    return MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0);
+  }
   return ScaleBarOf(ProjectionFor(area, track, theme), track.Box(), area, units);
 }
 
@@ -274,10 +562,21 @@ QPoint TrackMapView::PointPosition(const QRect& area, const Track& track, int32_
                                    const Theme& theme) const {
   const TrackPoint point = track.PointAt(index);
   if (!point.Position().IsValid()) return area.topLeft() - QPoint(1, 1);
+  if (MapMode() && area == lastArea_ && !mercator_.Empty()) {
+    return PixelOf(
+        WorldToPainter().map(mercator_.PlaceNearTrack(GeoOf(point)) * std::exp2(state_.zoom())));
+  }
   return PixelOf(ProjectionFor(area, track, theme).Place(point));
 }
 
 void TrackMapView::Invalidate() {
+  ForgetGeometry();
+  mercator_.Invalidate();
+  fitted_ = true;
+  state_.SetOrientation(MapOrientation::kNorthUp);
+}
+
+void TrackMapView::ForgetGeometry() {
   runs_.clear();
   layer_ = QImage();
   layerDirty_ = true;
@@ -292,7 +591,7 @@ void TrackMapView::Invalidate() {
 }
 
 void TrackMapView::Rebuild(const QRect& area, const Track& track, const Theme& theme) {
-  Invalidate();
+  ForgetGeometry();
   const BoundingBox box = track.Box();
   projection_ = ProjectionForBox(area, box, theme.Scale());
   builtArea_ = area;

@@ -7,11 +7,16 @@
 #include <QPolygonF>
 #include <QRect>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/display_units.h"
+#include "app/map_view_state.h"
 #include "app/scale_bar.h"
+#include "ui/views/map_tile_layer.h"
+#include "ui/views/mercator_track_layer.h"
 #include "ui/views/theme.h"
 
 class QPainter;
@@ -24,6 +29,9 @@ struct BoundingBox;
 
 namespace orv::ui {
 
+// The buttons drawn on the map.
+enum class MapControl { kNone, kFit, kFollow, kZoomIn, kZoomOut };
+
 // The track map: the track's bounding box scaled uniformly into the view
 // (less the marker's size, centred on the other axis), every point joined to
 // the next by a segment in the colour of its speed class, and the position
@@ -34,12 +42,43 @@ namespace orv::ui {
 // speed class with at most one vertex per device pixel, and rebuilt only when
 // the track, the area or the scale changes; points appended to a growing track
 // are added to it without a rebuild while the bounding box stays the same.
+//
+// As a map: once the user zooms or pans, or with a map source, the track is
+// drawn in Web Mercator over the source's tiles, zoomed about the pointer and
+// panned by hand; on the `Recording` track the view then follows the
+// vehicle. Fit goes back to the fitted view, the one shown at every start.
 class TrackMapView {
  public:
-  // With a scale bar in `units` in the lower left corner and a north mark in
-  // the upper right.
+  // With a scale bar in `units` in the lower left corner, a north mark in the
+  // upper right and the start and end marked.
   void Render(QPainter& painter, const QRect& area, const Track& track, const Theme& theme,
               DistanceUnits units = kDefaultDistanceUnits);
+
+  // Null for no tiles. The view stays as it is (fitted or not).
+  void SetMapSource(std::shared_ptr<TileSource> source);
+  const MapTileLayer& Tiles() const { return tiles_; }
+  // Called when tiles asked for have arrived: the view wants a repaint.
+  void SetOnTilesArrived(std::function<void()> repaint);
+  // North up, or heading up while following a moving vehicle.
+  void SetOrientation(MapOrientation orientation) { orientation_ = orientation; }
+  MapOrientation Orientation() const { return orientation_; }
+
+  // Whether the view shows the fitted track (no zoom or pan asked for).
+  bool Fitted() const { return fitted_; }
+  // Whether the track is drawn in Web Mercator (a map source, or zoomed or panned).
+  bool MapMode() const { return tiles_.HasSource() || !fitted_; }
+  const MapViewState& State() const { return state_; }
+
+  // Interaction, in the painter's coordinates of the last Render. Each one leaves
+  // the fitted view; Fit goes back to it.
+  void ZoomAbout(const QPointF& at, double factor);
+  void ZoomAboutCentre(double factor);
+  void Pan(const QPointF& moved);
+  void Fit();
+  // Follows the vehicle again after a pan.
+  void Follow();
+  // Which of the map's buttons is at `at` (none outside the last Render's area).
+  MapControl HitTest(const QPoint& at, const Theme& theme) const;
 
   // The scale bar Render draws: its ground length and label for the track's
   // projection in `area`, measured along the parallel through the middle of
@@ -54,7 +93,7 @@ class TrackMapView {
   QPoint PointPosition(const QRect& area, const Track& track, int32_t index,
                        const Theme& theme) const;
 
-  // Forgets the geometry (another track was loaded).
+  // Forgets the geometry and goes back to the fitted view (another track was loaded).
   void Invalidate();
 
  private:
@@ -75,7 +114,23 @@ class TrackMapView {
   // The scale bar of a projection already made (Render's kept one).
   static ScaleBar ScaleBarOf(const Projection& projection, const BoundingBox& box,
                              const QRect& area, DistanceUnits units);
+  void ForgetGeometry();
   void Rebuild(const QRect& area, const Track& track, const Theme& theme);
+  // The map drawing: tiles, track, marks, controls.
+  void RenderMap(QPainter& painter, const QRect& area, const Track& track, const Theme& theme,
+                 DistanceUnits units);
+  // The view in map pixels (screen pixels over the theme's scale) and the transform from
+  // them to the painter.
+  ViewSize MapView() const;
+  QTransform MapToPainter() const;
+  // World pixels at the view's zoom → the painter, on the copy of the world of the track.
+  QTransform WorldToPainter() const;
+  // The state fitted to the track's box (the view kept as it is when it is not fitted).
+  void FitState();
+  // Leaves the fitted view for the map, from where the fitted view showed.
+  void Unfit();
+  std::vector<std::pair<MapControl, QRect>> Controls(const Theme& theme) const;
+  void DrawControls(QPainter& painter, const Theme& theme) const;
   void Extend(const Track& track, int32_t from);
   // Appends the next point's vertex to the last run and starts a new run
   // when the point's speed class differs.
@@ -96,6 +151,19 @@ class TrackMapView {
   // a repaint blits it and draws the marker. Redrawn when the geometry changes.
   QImage layer_;
   bool layerDirty_ = true;
+
+  // The map.
+  MapTileLayer tiles_;
+  MercatorTrackLayer mercator_;
+  MapViewState state_;
+  MapOrientation orientation_ = MapOrientation::kNorthUp;
+  bool fitted_ = true;
+  // What the last Render drew: interaction between paints works on it.
+  QRect lastArea_;
+  int lastScale_ = 1;
+  bool lastLive_ = false;
+  GeoBox lastBox_;
+  bool lastBoxValid_ = false;
 };
 
 // The position marker centred at `centre`: its shadow at alpha 192, then the
