@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -345,6 +346,45 @@ TEST_F(FrameTest, ASwipeOnThePanelTurnsTheStatisticsPage) {
   drag(middle, middle + QPoint(-40, 120));
   drag(QPoint(200, 200), QPoint(80, 200));  // over the map
   EXPECT_EQ(title(), "Track Statistics 1");
+}
+
+TEST_F(FrameTest, TheMapZoomsPansAndFitsByHand) {
+  CMainFrame& frame = Frame(1);
+  LoadSampleDrive();
+  QWidget* canvas = frame.Canvas();
+  const TrackMapView& map = frame.TrackMap();
+  frame.Screenshot(QSize(800, 480));
+  ASSERT_TRUE(map.Fitted());
+  const QPoint over(150, 240);  // the map's side of an 800-wide window
+
+  // A notch of the wheel is a zoom level in, about the pointer.
+  QWheelEvent wheel(QPointF(over), canvas->mapToGlobal(QPointF(over)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(canvas, &wheel);
+  ASSERT_FALSE(map.Fitted());
+  const double zoomed = map.State().zoom();
+  QTest::keyClick(canvas, Qt::Key_Minus);
+  EXPECT_NEAR(map.State().zoom(), zoomed - 1.0, 1e-9);
+  QTest::keyClick(canvas, Qt::Key_Plus);
+  EXPECT_NEAR(map.State().zoom(), zoomed, 1e-9);
+
+  // A drag moves the map with the finger.
+  const GeoPoint before = map.State().centre();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, over);
+  QTest::mouseMove(canvas, over + QPoint(30, 0));
+  QTest::mouseMove(canvas, over + QPoint(90, 0));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, over + QPoint(90, 0));
+  EXPECT_LT(map.State().centre().longitude, before.longitude) << "dragged east, shows the west";
+  EXPECT_NEAR(map.State().centre().latitude, before.latitude, 1e-9);
+
+  // A double tap, like the Fit button, brings the whole track back.
+  QTest::mouseDClick(canvas, Qt::LeftButton, {}, over);
+  EXPECT_TRUE(map.Fitted());
+  // Over the panel the wheel leaves the map alone.
+  QWheelEvent overPanel(QPointF(700, 240), canvas->mapToGlobal(QPointF(700, 240)), QPoint(),
+                        QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(canvas, &overPanel);
+  EXPECT_TRUE(map.Fitted());
 }
 
 // Full screen covers the screen even where no window manager sizes the

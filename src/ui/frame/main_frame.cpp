@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "app/display_stats_page.h"
@@ -106,6 +107,11 @@ CMainFrame::CMainFrame(Application& app, int scale)
   connect(canvas_, &DriveCanvas::Tapped, this, &CMainFrame::OnTapped);
   connect(canvas_, &DriveCanvas::Swiped, this, &CMainFrame::OnSwiped);
   connect(canvas_, &DriveCanvas::KeyPressed, this, &CMainFrame::OnKey);
+  connect(canvas_, &DriveCanvas::Dragged, this, &CMainFrame::OnDragged);
+  connect(canvas_, &DriveCanvas::DoubleTapped, this, &CMainFrame::OnDoubleTapped);
+  connect(canvas_, &DriveCanvas::Wheeled, this, &CMainFrame::OnWheeled);
+  connect(canvas_, &DriveCanvas::Pinched, this, &CMainFrame::OnPinched);
+  trackMap_.SetOnTilesArrived([this] { canvas_->update(); });
   setCentralWidget(canvas_);
   canvas_->setFocus();
   RegisterCommands();
@@ -393,6 +399,12 @@ void CMainFrame::OnKey(int key) {
         SyncMenuChecks();
       }
       break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // + unshifted on many keyboards
+    case Qt::Key_Minus:
+      if (kindOfView_ != ViewKind::kTrackMap) return;
+      trackMap_.ZoomAboutCentre(key == Qt::Key_Minus ? 0.5 : 2.0);
+      break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // On a Recorded view, when no file is loading: Play/Pause while a
@@ -467,6 +479,7 @@ void CMainFrame::OnTapped(QPoint position) {
       statsPage_ = 0;
       break;
     case PanelHit::kNone:
+      if (RunMapControl(logical.toPoint())) break;
       if (const int offer = StartOffersView().HitTest(
               layout.view, logical.toPoint(),
               StartOffersOf(app_, live_.sourceActive && live_.sourceActive(),
@@ -512,6 +525,81 @@ void CMainFrame::OnTapped(QPoint position) {
       break;
   }
   SyncMenuChecks();
+  canvas_->update();
+}
+
+// --- The map's gestures ------------------------------------------------------------------
+
+void CMainFrame::SetMapSource(std::shared_ptr<TileSource> source) {
+  trackMap_.SetMapSource(std::move(source));
+  canvas_->update();
+}
+
+void CMainFrame::SetMapOrientation(MapOrientation orientation) {
+  trackMap_.SetOrientation(orientation);
+  canvas_->update();
+}
+
+std::optional<QPointF> CMainFrame::OnTrackMap(QPointF position) const {
+  if (kindOfView_ != ViewKind::kTrackMap) return std::nullopt;
+  const QPointF logical = OrientationTransform(canvas_->size()).inverted().map(position);
+  if (!LayoutFor(canvas_->size()).view.contains(logical.toPoint())) return std::nullopt;
+  if (!StartOffersOf(app_, live_.sourceActive && live_.sourceActive(), Action(cmd::kRecordFrom))
+           .offers.empty()) {
+    return std::nullopt;
+  }
+  return logical;
+}
+
+bool CMainFrame::RunMapControl(QPoint logical) {
+  if (!OnTrackMap(OrientationTransform(canvas_->size()).map(QPointF(logical)))) return false;
+  switch (trackMap_.HitTest(logical, CurrentTheme())) {
+    case MapControl::kFit:
+      trackMap_.Fit();
+      return true;
+    case MapControl::kFollow:
+      trackMap_.Follow();
+      return true;
+    case MapControl::kZoomIn:
+      trackMap_.ZoomAboutCentre(2.0);
+      return true;
+    case MapControl::kZoomOut:
+      trackMap_.ZoomAboutCentre(0.5);
+      return true;
+    case MapControl::kNone:
+      return false;
+  }
+  return false;
+}
+
+void CMainFrame::OnDragged(QPoint pressedAt, QPoint from, QPoint to) {
+  const auto start = OnTrackMap(QPointF(pressedAt));
+  // A drag that began on a button or off the map is not the map's.
+  if (!start || trackMap_.HitTest(start->toPoint(), CurrentTheme()) != MapControl::kNone) return;
+  const QTransform toLogical = OrientationTransform(canvas_->size()).inverted();
+  trackMap_.Pan(toLogical.map(QPointF(to)) - toLogical.map(QPointF(from)));
+  canvas_->update();
+}
+
+void CMainFrame::OnDoubleTapped(QPoint position) {
+  const auto at = OnTrackMap(QPointF(position));
+  if (!at || trackMap_.HitTest(at->toPoint(), CurrentTheme()) != MapControl::kNone) return;
+  trackMap_.Fit();
+  canvas_->update();
+}
+
+void CMainFrame::OnWheeled(QPoint position, double steps) {
+  const auto at = OnTrackMap(QPointF(position));
+  if (!at) return;
+  // A notch is a zoom level, as on every slippy map.
+  trackMap_.ZoomAbout(*at, std::exp2(steps));
+  canvas_->update();
+}
+
+void CMainFrame::OnPinched(QPointF centre, double factor) {
+  const auto at = OnTrackMap(centre);
+  if (!at) return;
+  trackMap_.ZoomAbout(*at, factor);
   canvas_->update();
 }
 

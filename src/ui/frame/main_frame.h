@@ -79,6 +79,10 @@ class CMainFrame : public QMainWindow {
     std::function<bool()> destinationActive;
   };
   void SetLiveState(LiveState state) { live_ = std::move(state); }
+  // The tiles under the track map (null for none) and how the map turns.
+  void SetMapSource(std::shared_ptr<TileSource> source);
+  void SetMapOrientation(MapOrientation orientation);
+  const TrackMapView& TrackMap() const { return trackMap_; }
   // Run after every command, for the checks and captions of items the frame
   // does not own.
   void AddMenuSync(std::function<void()> sync) { menuSyncs_.push_back(std::move(sync)); }
@@ -153,6 +157,16 @@ class CMainFrame : public QMainWindow {
   void OnTapped(QPoint position);
   void OnSwiped(QPoint from, QPoint to);
   void OnKey(int key);
+  // The map's gestures; each acts only over the track map.
+  void OnDragged(QPoint pressedAt, QPoint from, QPoint to);
+  void OnDoubleTapped(QPoint position);
+  void OnWheeled(QPoint position, double steps);
+  void OnPinched(QPointF centre, double factor);
+  // Where a canvas position lands on the track map, in the drawing's coordinates; none
+  // when the track map is not what is shown there.
+  std::optional<QPointF> OnTrackMap(QPointF position) const;
+  // A tap on one of the map's buttons.
+  bool RunMapControl(QPoint logical);
   void SyncMenuChecks();
   void UpdateGuidance();
   void OnTrackLoadFinished();

@@ -2,9 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPinchGesture>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -103,6 +106,7 @@ DriveCanvas::DriveCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setObjectName(QStringLiteral("driveCanvas"));
+  grabGesture(Qt::PinchGesture);
 }
 
 std::vector<std::pair<std::string, std::string>> DriveCanvas::Texts() const {
@@ -155,12 +159,14 @@ std::vector<int> DriveCanvas::AnnounceTextChanges() {
 void DriveCanvas::mousePressEvent(QMouseEvent* event) {
   pressedAt_ = event->position().toPoint();
   pressed_ = true;
+  dragging_ = false;
   emit Tapped(pressedAt_);
 }
 
 void DriveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (!pressed_) return;
   pressed_ = false;
+  dragging_ = false;
   const QPoint releasedAt = event->position().toPoint();
   // A finger on a shaking screen wanders a few millimetres during a tap.
   constexpr double kSwipeMm = 8.0;
@@ -168,6 +174,48 @@ void DriveCanvas::mouseReleaseEvent(QMouseEvent* event) {
   if (std::hypot(moved.x(), moved.y()) >= PixelsForMm(kSwipeMm, ScreenOf(this))) {
     emit Swiped(pressedAt_, releasedAt);
   }
+}
+
+void DriveCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  const QPoint at = event->position().toPoint();
+  if (!dragging_) {
+    // Less than this is a tap's tremble, not a drag.
+    constexpr double kDragMm = 2.0;
+    const QPoint moved = at - pressedAt_;
+    if (std::hypot(moved.x(), moved.y()) < PixelsForMm(kDragMm, ScreenOf(this))) return;
+    dragging_ = true;
+    lastMove_ = pressedAt_;
+  }
+  emit Dragged(pressedAt_, lastMove_, at);
+  lastMove_ = at;
+}
+
+void DriveCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press is a tap as well: a quick second tap on a page button turns again.
+  mousePressEvent(event);
+  emit DoubleTapped(event->position().toPoint());
+}
+
+void DriveCanvas::wheelEvent(QWheelEvent* event) {
+  constexpr double kNotch = 120.0;  // eighths of a degree per notch
+  const double steps = event->angleDelta().y() / kNotch;
+  if (steps != 0.0) emit Wheeled(event->position().toPoint(), steps);
+  event->accept();
+}
+
+bool DriveCanvas::event(QEvent* event) {
+  if (event->type() == QEvent::Gesture) {
+    auto* gestures = static_cast<QGestureEvent*>(event);
+    if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {
+      if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+        emit Pinched(mapFromGlobal(pinch->centerPoint()), pinch->scaleFactor());
+      }
+      gestures->accept(pinch);
+    }
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void DriveCanvas::keyPressEvent(QKeyEvent* event) {

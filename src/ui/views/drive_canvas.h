@@ -34,12 +34,24 @@ class DriveCanvas : public QWidget {
   void Tapped(QPoint position);
   // A finger (or the mouse) dragged from `from` to `to`, farther than a tap wanders.
   void Swiped(QPoint from, QPoint to);
+  // While a finger (or the pressed mouse) moves beyond a tap's wander: each step from
+  // `from` to `to` of a drag that began at `pressedAt`.
+  void Dragged(QPoint pressedAt, QPoint from, QPoint to);
+  void DoubleTapped(QPoint position);
+  // The wheel turned by `steps` notches (positive away from the user) over `position`.
+  void Wheeled(QPoint position, double steps);
+  // Two fingers spread (factor above 1) or pinched about `centre`, since the last step.
+  void Pinched(QPointF centre, double factor);
   void KeyPressed(int key);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -47,7 +59,9 @@ class DriveCanvas : public QWidget {
   TextsFunction texts_;
   std::vector<std::pair<std::string, std::string>> announced_;
   QPoint pressedAt_;
+  QPoint lastMove_;
   bool pressed_ = false;
+  bool dragging_ = false;
 };
 
 // Installs the accessibility factory that exposes a DriveCanvas's texts as
