@@ -33,6 +33,9 @@ OptionValues OptionValues::Load(const SettingsModel& settings) {
   values.showFullFFStatistic = settings.Flag(kShowFullFFStatistic);
   values.automaticallyFollowTheRoute = settings.Flag(kAutomaticallyFollowTheRoute);
   values.kindOfRouteGuidance = settings.Int(kKindOfRouteGuidance);
+  values.mapSource = settings.Text(kMapSource);
+  values.mapAttribution = settings.Text(kMapAttribution);
+  values.mapOrientation = settings.Int(kMapOrientation);
   return values;
 }
 
@@ -69,7 +72,22 @@ OptionChanges StoreOptions(const OptionValues& before, const OptionValues& after
   settings.WriteInt(kKindOfRouteGuidance, after.kindOfRouteGuidance);
   changes.altitudeMode = after.antennaAltitudeMode != before.antennaAltitudeMode;
   settings.WriteInt(kAntennaAltitudeMode, after.antennaAltitudeMode);
+
+  // The map's values are written only when they changed: a user who never picked a map
+  // finds no trace of one in the settings.
+  changes.map = after.mapSource != before.mapSource ||
+                after.mapAttribution != before.mapAttribution ||
+                after.mapOrientation != before.mapOrientation;
+  if (changes.map) {
+    settings.WriteText(kMapSource, after.mapSource);
+    settings.WriteText(kMapAttribution, after.mapAttribution);
+    settings.WriteInt(kMapOrientation, after.mapOrientation);
+  }
   return changes;
+}
+
+std::vector<OptionChoice> MapOrientationChoices() {
+  return {{0, "North up"}, {1, "Heading up"}};
 }
 
 std::vector<OptionChoice> DistanceUnitsChoices() {

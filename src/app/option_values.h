@@ -28,6 +28,9 @@ struct OptionValues {
   bool showFullFFStatistic = true;
   bool automaticallyFollowTheRoute = true;
   std::int32_t kindOfRouteGuidance = 2;  // 1 walk, 2 drive, 3 flight
+  std::string mapSource;                 // as ParseMapSource reads it; empty for no map
+  std::string mapAttribution;            // credits a tile server the program does not know
+  std::int32_t mapOrientation = 0;       // 0 north up, 1 heading up
 
   // The values in force: stored ones, the table's defaults for missing ones.
   static OptionValues Load(const SettingsModel& settings);
@@ -42,6 +45,7 @@ struct OptionChanges {
   bool trackLineColored = false;  // "GoogleTrackLineColored": copied into every track
   bool guidanceKind = false;      // "KindOfRouteGuidance": the guidance thresholds
   bool altitudeMode = false;      // "AntennaAltitudeMode": copied into every track
+  bool map = false;               // the map's source, attribution or orientation
 
   bool operator==(const OptionChanges&) const = default;
 };
@@ -75,5 +79,6 @@ std::vector<OptionChoice> AltitudeModeChoices();
 // "None", then "COM0:" ... "COM9:".
 std::vector<OptionChoice> VirtualPortChoices();
 std::vector<OptionChoice> GuidanceKindChoices();
+std::vector<OptionChoice> MapOrientationChoices();
 
 }  // namespace orv

@@ -115,6 +115,9 @@ constexpr SettingDefinition kDefinitions[] = {
      kDword, kWidth, 90},
     {kBluetoothDeviceListDeviceAddressWidth, kUser, kBluetoothDeviceListKey,
      "DeviceAddressColumnWidth", kDword, kWidth, 90},
+    {kMapSource, kUser, kMapKey, "Source", kText, kNumber, 0},
+    {kMapAttribution, kUser, kMapKey, "Attribution", kText, kNumber, 0},
+    {kMapOrientation, kUser, kMapKey, "Orientation", kDword, kNumber, 0},
 };
 
 constexpr bool DefinitionsFollowTheIds() {

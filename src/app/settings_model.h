@@ -47,6 +47,8 @@ inline constexpr std::string_view kNearestWaypointListKey =
     "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\ListLayouts\\NearestWaypointList";
 inline constexpr std::string_view kBluetoothDeviceListKey =
     "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\ListLayouts\\BluetoothDeviceList";
+inline constexpr std::string_view kMapKey =
+    "Software\\Orvelle Records2010\\Orvelle Recorder7\\Settings\\Map";
 // Keys of the local-machine hive, published by the platform's GPS service.
 inline constexpr std::string_view kGpsIntermediateDriverKey =
     "System\\CurrentControlSet\\GPS Intermediate Driver";
@@ -129,6 +131,10 @@ enum class SettingId : int {
   kNearestWaypointListBRGWidth,
   kBluetoothDeviceListDeviceNameWidth,
   kBluetoothDeviceListDeviceAddressWidth,
+  // Map: the tiles under the track map and how it turns
+  kMapSource,       // empty: none; an MBTiles path or a tile URL template
+  kMapAttribution,  // what a custom tile server asks to be credited with
+  kMapOrientation,  // 0 north up, 1 heading up while following
   kCount
 };
 

@@ -9,9 +9,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QResource>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -28,6 +30,8 @@
 #include "ui/frame/main_frame.h"
 #include "ui/frame/navigation_commands.h"
 #include "ui/qt_platform/demo_feeder.h"
+#include "ui/qt_platform/demo_map.h"
+#include "ui/qt_platform/map_source_opener.h"
 #include "ui/qt_platform/qt_prompter.h"
 #include "ui/qt_platform/screen_metrics.h"
 #include "ui/qt_platform/vector_state.h"
@@ -172,6 +176,24 @@ void TakeOverQtScaleFactor() {
   qunsetenv("QT_SCALE_FACTOR");
 }
 
+// The demo drive's map: made-up relief round the sample drive, drawn once into the cache
+// folder, so the demo shows a map without any map data or network.
+void ShowDemoMap(orv::ui::CMainFrame& frame) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  const QString path = folder + QStringLiteral("/demo-relief.mbtiles");
+  if (!QFileInfo::exists(path)) {
+    constexpr orv::GeoBox kSampleDriveArea{47.33, 8.49, 47.39, 8.58};
+    QString error;
+    QDir().mkpath(folder);
+    if (!orv::ui::MakeDemoMap(path, kSampleDriveArea, 10, 16, &error)) {
+      std::fprintf(stderr, "orvelle: the demo map: %s\n", error.toLocal8Bit().constData());
+      return;
+    }
+  }
+  const orv::ui::OpenedMapSource opened = orv::ui::OpenMapSource(path.toStdString());
+  if (opened.source) frame.OverrideMapSource(opened.source);
+}
+
 bool WantsOnlyText(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument(argv[i]);
@@ -240,7 +262,13 @@ int main(int argc, char** argv) {
       QStringLiteral("Seconds between the demo's fixes (default 1; 0 feeds as fast as the "
                      "terminal takes it, for measurements)."),
       QStringLiteral("SECONDS"), QStringLiteral("1"));
-  parser.addOptions({screenshot, size, command, demo, wait, demoPace});
+  const QCommandLineOption map(
+      QStringLiteral("map"),
+      QStringLiteral("Show the track map over SOURCE for this run: an MBTiles file, a tile "
+                     "server's address with {z}, {x}, {y} (and {s}), or none. The map chosen "
+                     "in Options stays stored."),
+      QStringLiteral("SOURCE"));
+  parser.addOptions({screenshot, size, command, demo, wait, demoPace, map});
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A file to open."),
                                QStringLiteral("[FILE]"));
   parser.process(*application);
@@ -272,6 +300,16 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIntValue("ORVELLE_TIMING") == 1) {
     timing = std::make_unique<StartupTiming>(*frame.Canvas(), app.trackReader(), sinceStart);
   }
+  if (parser.isSet(map)) {
+    // Refused where it enters: a run asked for with a map that cannot be shown does not
+    // start without it.
+    const orv::ui::OpenedMapSource opened = orv::ui::OpenMapSource(parser.value(map).toStdString());
+    if (!opened.error.isEmpty()) {
+      std::fprintf(stderr, "orvelle: %s\n", opened.error.toLocal8Bit().constData());
+      return 2;
+    }
+    frame.OverrideMapSource(opened.source);
+  }
   if (!app.StartDatabase(std::nullopt)) return 1;
   CloseOnStopSignals(frame);
 
@@ -299,6 +337,10 @@ int main(int argc, char** argv) {
                                               QStringLiteral("/sample-drive.nmea")
                                         : QDir::current().absoluteFilePath(files[0]);
     int error = 0;
+    if (files.isEmpty() && !parser.isSet(map) &&
+        app.settings().Text(orv::SettingId::kMapSource).empty()) {
+      ShowDemoMap(frame);
+    }
     if (!feeder.Start(log.toStdString(), error, parser.value(demoPace).toDouble())) {
       orv::ReportSystemError(prompter, orv::kCreateFileOperation, log.toStdString(), error);
     } else {

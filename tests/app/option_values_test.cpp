@@ -116,6 +116,21 @@ TEST_F(OptionValuesTest, AnUnchangedOkStillStoresEverythingAndTheSamePortIsNotRe
   EXPECT_EQ(Stored(), values);
 }
 
+TEST_F(OptionValuesTest, TheMapIsStoredOnlyWhenItChanged) {
+  OptionValues after;
+  after.mapSource = "/maps/alps.mbtiles";
+  after.mapOrientation = 1;
+  const OptionChanges changes = StoreOptions(OptionValues{}, after, settings_, nullptr);
+  EXPECT_TRUE(changes.map);
+  EXPECT_EQ(settings_.Text(SettingId::kMapSource), "/maps/alps.mbtiles");
+  EXPECT_EQ(settings_.Int(SettingId::kMapOrientation), 1);
+  EXPECT_EQ(OptionValues::Load(settings_), after);
+
+  const size_t writes = store_.log.size();
+  EXPECT_FALSE(StoreOptions(after, after, settings_, nullptr).map);
+  EXPECT_EQ(store_.log.size() - writes, 14u) << "the map's values are not written again";
+}
+
 TEST_F(OptionValuesTest, AChangedPortWithoutAChangeIsStoredPlainly) {
   OptionValues after;
   after.vSerialPort = 0;

@@ -89,30 +89,31 @@ TEST_F(OptionsDialogTest, MenuItemsAndTabsSelectEachOtherAndOnlyTheSelectedPageS
   EXPECT_EQ(Find<QLabel>(dialog, "headerTitle")->text(), "Options");
 
   auto* tabs = Find<COVROptionsTabCtrl>(dialog, "tabs");
-  ASSERT_EQ(tabs->count(), 4);
-  const QStringList tabTexts = {"Route Guidance", "Playback", "Record", "Common"};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(tabs->tabText(i), tabTexts[i]);
+  ASSERT_EQ(tabs->count(), 5);
+  const QStringList tabTexts = {"Route Guidance", "Playback", "Record", "Common", "Map"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i), tabTexts[i]);
 
   QStringList menuTexts;
   for (QAction* action : Find<QMenuBar>(dialog, "menuBar")->actions()) {
     menuTexts << action->text();
   }
   EXPECT_EQ(menuTexts,
-            QStringList({"Route &Guidance", "&Playback", "&Record", "Co&mmon", "&Cancel"}));
-  QAction* items[4] = {
-      Find<QAction>(dialog, "routeGuidanceAction"), Find<QAction>(dialog, "playbackAction"),
-      Find<QAction>(dialog, "recordAction"), Find<QAction>(dialog, "commonAction")};
+            QStringList({"Route &Guidance", "&Playback", "&Record", "Co&mmon", "M&ap", "&Cancel"}));
+  QAction* items[5] = {Find<QAction>(dialog, "routeGuidanceAction"),
+                       Find<QAction>(dialog, "playbackAction"),
+                       Find<QAction>(dialog, "recordAction"), Find<QAction>(dialog, "commonAction"),
+                       Find<QAction>(dialog, "mapAction")};
 
   auto expectSelected = [&](int tab) {
     SCOPED_TRACE(tab);
     EXPECT_EQ(tabs->currentIndex(), tab);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(items[i]->isChecked(), i == tab) << "menu item " << i;
       EXPECT_EQ(tabs->Page(i)->isVisible(), i == tab) << "page " << i;
     }
   };
   expectSelected(0);
-  for (int tab : {3, 1, 2, 0}) {
+  for (int tab : {3, 4, 1, 2, 0}) {
     items[tab]->trigger();
     expectSelected(tab);
   }
@@ -308,6 +309,57 @@ TEST_F(OptionsDialogTest, TheWheelChangesOnlyAListThatHasTheFocus) {
   const int first = picked->currentIndex();
   TurnWheelDown(picked);
   EXPECT_NE(picked->currentIndex(), first);
+}
+
+}  // namespace
+}  // namespace orv::ui
+
+namespace orv::ui {
+namespace {
+
+TEST_F(OptionsDialogTest, TheMapPageTakesOnlyASourceThatOpens) {
+  OptionValues original;
+  original.mapSource = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+  {
+    // A known server is selected by its name, with its credit and terms.
+    COVROptionsDlg dialog(original, theme_);
+    auto* source = Find<QComboBox>(dialog, "mapSourceCombo");
+    EXPECT_EQ(source->currentData().toString().toStdString(), original.mapSource);
+    EXPECT_TRUE(Find<QLabel>(dialog, "mapTermsLabel")->text().contains("OpenStreetMap"));
+    dialog.accept();
+    EXPECT_EQ(dialog.Values(), original);
+  }
+
+  COVROptionsDlg dialog(original, theme_);
+  auto* source = Find<QComboBox>(dialog, "mapSourceCombo");
+  auto* url = Find<QLineEdit>(dialog, "mapUrlEdit");
+  auto* problem = Find<QLabel>(dialog, "mapProblemLabel");
+  dialog.show();
+  source->setCurrentIndex(source->findData(QStringLiteral("url:")));
+  url->setText("https://tiles.example.org/{z}/{x}.png");  // no {y}
+  Find<QLineEdit>(dialog, "mapAttributionEdit")->setText("Example tiles");
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible()) << "a template without {y} is refused where it enters";
+  EXPECT_FALSE(problem->isHidden());
+  EXPECT_TRUE(problem->text().contains("{y}")) << problem->text().toStdString();
+  EXPECT_EQ(dialog.Tabs()->currentIndex(), COVROptionsTabCtrl::kMapTab);
+
+  // A file that is no MBTiles map is refused as well.
+  const std::string notAMap = std::string(ORV_SOURCE_DIR) + "/samples/sample-drive.nmea";
+  source->setCurrentIndex(source->findData(QStringLiteral("file:")));
+  Find<QLineEdit>(dialog, "mapFileEdit")->setText(QString::fromStdString(notAMap));
+  dialog.accept();
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(problem->isHidden());
+
+  source->setCurrentIndex(source->findData(QStringLiteral("url:")));
+  url->setText("https://{s}.tiles.example.org/{z}/{x}/{y}.png");
+  Choose(Find<QComboBox>(dialog, "mapOrientationCombo"), 1);
+  dialog.accept();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Values().mapSource, "https://{s}.tiles.example.org/{z}/{x}/{y}.png");
+  EXPECT_EQ(dialog.Values().mapAttribution, "Example tiles");
+  EXPECT_EQ(dialog.Values().mapOrientation, 1);
 }
 
 }  // namespace

@@ -535,6 +535,11 @@ void CMainFrame::SetMapSource(std::shared_ptr<TileSource> source) {
   canvas_->update();
 }
 
+void CMainFrame::OverrideMapSource(std::shared_ptr<TileSource> source) {
+  mapOverridden_ = true;
+  SetMapSource(std::move(source));
+}
+
 void CMainFrame::SetMapOrientation(MapOrientation orientation) {
   trackMap_.SetOrientation(orientation);
   canvas_->update();

@@ -81,6 +81,8 @@ class CMainFrame : public QMainWindow {
   void SetLiveState(LiveState state) { live_ = std::move(state); }
   // The tiles under the track map (null for none) and how the map turns.
   void SetMapSource(std::shared_ptr<TileSource> source);
+  // For this run only (`orvelle --map`): the stored map setting is then left alone.
+  void OverrideMapSource(std::shared_ptr<TileSource> source);
   void SetMapOrientation(MapOrientation orientation);
   const TrackMapView& TrackMap() const { return trackMap_; }
   // Run after every command, for the checks and captions of items the frame
@@ -148,6 +150,8 @@ class CMainFrame : public QMainWindow {
   void SaveAsCommand();
   void SaveChangesNow();
   void OptionsCommand();
+  // The stored map source and orientation, opened and applied (unless overridden).
+  void ApplyMapSettings();
   void RescueCommand();
   void ShowHelpContents();
   void ShowWarnings();
@@ -210,6 +214,7 @@ class CMainFrame : public QMainWindow {
   GuidanceViewInput guidanceInput_;
 
   bool firstActivation_ = true;
+  bool mapOverridden_ = false;
   ViewKind kindOfView_ = ViewKind::kRouteGuidance;
   int kindOfEngine_ = 2;
   int viewCommand_ = 0;  // the checked view command, 0 before the first selection

@@ -29,6 +29,7 @@
 #include "ui/frame/document_import.h"
 #include "ui/frame/main_frame_internal.h"
 #include "ui/qt_platform/keep_awake.h"
+#include "ui/qt_platform/map_source_opener.h"
 #include "ui/views/drive_canvas.h"
 #include "vserial/virtual_port_registration.h"
 
@@ -333,6 +334,7 @@ void CMainFrame::ApplyStartupSettings() {
   const std::optional<std::string> folder =
       app_.settingsStore().ReadText(SettingsHive::kCurrentUser, kWindowKey, "OpenFolder");
   if (folder) lastFolder_ = *folder;
+  ApplyMapSettings();
   firstActivation_ = false;
   UpdateGuidance();
   SyncMenuChecks();
@@ -350,6 +352,11 @@ void CMainFrame::OptionsCommand() {
   }
   const OptionChanges changes = StoreOptions(before, dialog.Values(), app_.settings(), changePort);
   ApplyOptionSettings(changes.units);
+  if (changes.map) {
+    // The user chose a map now: it replaces one given for this run.
+    mapOverridden_ = false;
+    ApplyMapSettings();
+  }
   QApplication::restoreOverrideCursor();
 }
 
@@ -362,6 +369,25 @@ void CMainFrame::RescueCommand() {
   };
   CRescueDlg dialog(app_.settings(), app_.prompter(), *smsSender_, position, CurrentTheme(), this);
   dialog.exec();
+}
+
+void CMainFrame::ApplyMapSettings() {
+  const SettingsModel& settings = app_.settings();
+  SetMapOrientation(settings.Int(SettingId::kMapOrientation) == 1 ? MapOrientation::kHeadingUp
+                                                                  : MapOrientation::kNorthUp);
+  if (mapOverridden_) return;
+  const OpenedMapSource opened = OpenMapSource(settings.Text(SettingId::kMapSource),
+                                               settings.Text(SettingId::kMapAttribution));
+  SetMapSource(opened.source);
+  if (!opened.error.isEmpty()) {
+    // The setting stays: the file may be on a card that is out for now. Told once the
+    // window is up, not from inside its first show.
+    const std::string text = "The map cannot be shown.\n" + opened.error.toStdString();
+    QTimer::singleShot(0, this, [this, text] {
+      app_.prompter().Ask(
+          {text, std::string(kProgramTitle), PromptIcon::kExclamation, PromptButtons::kOk, 0});
+    });
+  }
 }
 
 void CMainFrame::ApplyOptionSettings(bool unitsChanged) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/dialogs/options/options_tab_ctrl.h"
+#include "ui/dialogs/options/scroll_base_dialog.h"
 #include "ui/views/theme.h"
 
 namespace orv::ui {
@@ -34,10 +35,11 @@ COVROptionsDlg::COVROptionsDlg(const OptionValues& values, const Theme& theme, Q
   constexpr TabItem kTabItems[] = {{"Route &Guidance", "routeGuidanceAction"},
                                    {"&Playback", "playbackAction"},
                                    {"&Record", "recordAction"},
-                                   {"Co&mmon", "commonAction"}};
+                                   {"Co&mmon", "commonAction"},
+                                   {"M&ap", "mapAction"}};
   auto* group = new QActionGroup(this);
   group->setExclusive(true);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     QAction* action = MenuBar()->addAction(QString::fromLatin1(kTabItems[i].text));
     action->setObjectName(QString::fromLatin1(kTabItems[i].name));
     action->setCheckable(true);
@@ -51,7 +53,7 @@ COVROptionsDlg::COVROptionsDlg(const OptionValues& values, const Theme& theme, Q
 
   // The tab decides which item is checked, however it was selected.
   auto checkTab = [this](int index) {
-    if (index >= 0 && index < 4) tabActions_[index]->setChecked(true);
+    if (index >= 0 && index < 5) tabActions_[index]->setChecked(true);
   };
   connect(tabs_, &QTabWidget::currentChanged, this, checkTab);
   checkTab(tabs_->currentIndex());
@@ -68,7 +70,14 @@ COVROptionsDlg::COVROptionsDlg(const OptionValues& values, const Theme& theme, Q
 }
 
 void COVROptionsDlg::done(int result) {
-  if (result == QDialog::Accepted) tabs_->CommitPages();
+  if (result == QDialog::Accepted) {
+    for (int i = 0; i < tabs_->PageCount(); ++i) {
+      if (tabs_->Page(i)->Acceptable()) continue;
+      tabs_->setCurrentIndex(i);
+      return;
+    }
+    tabs_->CommitPages();
+  }
   COVRSimpleBaseDialog::done(result);
 }
 

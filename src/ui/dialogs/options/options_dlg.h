@@ -10,14 +10,15 @@ namespace orv::ui {
 
 class COVROptionsTabCtrl;
 
-// "Options": edits copies of the user settings on four tabs. Nothing is
+// "Options": edits copies of the user settings on five tabs. Nothing is
 // stored here: after OK the caller takes Values() to StoreOptions and applies
 // what changed; Cancel leaves the copies unused.
 //
-// The menu bar holds "Route &Guidance", "&Playback", "&Record", "Co&mmon"
-// (object names "routeGuidanceAction", "playbackAction", "recordAction",
-// "commonAction"), each selecting its tab and radio-checked while its tab is
-// the selected one, and "&Cancel" ("cancelAction"). Under the header: the tab
+// The menu bar holds "Route &Guidance", "&Playback", "&Record", "Co&mmon",
+// "M&ap" (object names "routeGuidanceAction", "playbackAction", "recordAction",
+// "commonAction", "mapAction"), each selecting its tab and radio-checked while its tab is
+// the selected one, and "&Cancel" ("cancelAction"). OK with a page whose
+// values cannot be taken says why and shows that page. Under the header: the tab
 // control "tabs" and the button box "buttons" with OK and Cancel. The
 // controls of the pages are listed in options_pages.h.
 class COVROptionsDlg : public COVRSimpleBaseDialog {
@@ -35,7 +36,7 @@ class COVROptionsDlg : public COVRSimpleBaseDialog {
  private:
   OptionValues values_;
   COVROptionsTabCtrl* tabs_ = nullptr;
-  QAction* tabActions_[4] = {};
+  QAction* tabActions_[5] = {};
   QDialogButtonBox* buttons_ = nullptr;
 };
 

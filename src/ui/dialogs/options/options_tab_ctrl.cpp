@@ -1,5 +1,6 @@
 #include "ui/dialogs/options/options_tab_ctrl.h"
 
+#include "ui/dialogs/options/map_options_page.h"
 #include "ui/dialogs/options/options_pages.h"
 
 namespace orv::ui {
@@ -11,6 +12,7 @@ COVROptionsTabCtrl::COVROptionsTabCtrl(OptionValues& values, int scale, QWidget*
   AddPage(new CPlaybackOptionsDlg(values, scale), QStringLiteral("Playback"));
   AddPage(new CRecordOptionsDlg(values, scale), QStringLiteral("Record"));
   AddPage(new CCommonOptionsDlg(values, scale), QStringLiteral("Common"));
+  AddPage(new CMapOptionsPage(values, scale), QStringLiteral("Map"));
   setCurrentIndex(kRouteGuidanceTab);
 }
 

@@ -6,13 +6,13 @@
 namespace orv::ui {
 
 // The tabs of the Options dialog, in this order: 0 "Route Guidance",
-// 1 "Playback", 2 "Record", 3 "Common"; tab 0 is selected first. The pages
+// 1 "Playback", 2 "Record", 3 "Common", 4 "Map"; tab 0 is selected first. The pages
 // edit `values`, which must outlive the control.
 class COVROptionsTabCtrl : public COVRSimpleBaseTabCtrl {
   Q_OBJECT
 
  public:
-  enum Tab { kRouteGuidanceTab = 0, kPlaybackTab = 1, kRecordTab = 2, kCommonTab = 3 };
+  enum Tab { kRouteGuidanceTab = 0, kPlaybackTab = 1, kRecordTab = 2, kCommonTab = 3, kMapTab = 4 };
 
   COVROptionsTabCtrl(OptionValues& values, int scale, QWidget* parent = nullptr);
 };

@@ -19,6 +19,9 @@ class COVRScrollBaseDialog : public QScrollArea {
   explicit COVRScrollBaseDialog(int scale, QWidget* parent = nullptr);
 
   virtual void Commit() {}
+  // Whether the page's values can be taken as they stand; when not, the page shows why
+  // and OK keeps the dialog open.
+  virtual bool Acceptable() { return true; }
 
  protected:
   // A finger-sized row at the page's scale.
