@@ -1,7 +1,9 @@
 // Painting the driving views over a day of 1 Hz fixes (86,400 points) at
 // 800x480: the first frame of a view, which projects the track, and the
 // repaints that follow every second once the geometry is kept. The budgets:
-// a repaint well under 16 ms, a first frame under 100 ms.
+// a repaint well under 16 ms, a first frame under 100 ms. With a map under the track
+// (a demo relief file made at start): the first frame of a fitted map, tiles read and
+// decoded included, and a repaint while panning over tiles already in memory.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -17,7 +19,14 @@
 #include <string>
 #include <string_view>
 
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
 #include "app/track.h"
+#include "app/trip_statistics.h"
+#include "platform/mbtiles_tile_source.h"
+#include "ui/qt_platform/demo_map.h"
 #include "ui/qt_platform/vector_state.h"
 #include "ui/views/altitude_view.h"
 #include "ui/views/theme.h"
@@ -168,6 +177,75 @@ void BM_AltitudeRepaint(benchmark::State& state) {
   Repaint<orv::ui::AltitudeView>(state);
 }
 
+// A demo relief map of the day's area at the fitted view's zooms, and of its middle at a
+// street's zooms, made once.
+std::shared_ptr<orv::TileSource> DayMap(bool streets) {
+  static QTemporaryDir folder;
+  static std::shared_ptr<orv::TileSource> maps[2];
+  std::shared_ptr<orv::TileSource>& map = maps[streets ? 1 : 0];
+  if (map) return map;
+  const orv::BoundingBox box = DayTrack()->Box();
+  orv::GeoBox area{90.0 - box.maxLatitude, box.minLongitude - 180.0, 90.0 - box.minLatitude,
+                   box.maxLongitude - 180.0};
+  if (streets) {
+    const double latitude = (area.south + area.north) / 2.0;
+    const double longitude = (area.west + area.east) / 2.0;
+    area = {latitude - 0.05, longitude - 0.08, latitude + 0.05, longitude + 0.08};
+  }
+  const QString path = folder.filePath(streets ? "streets.mbtiles" : "day.mbtiles");
+  QString error;
+  if (!orv::ui::MakeDemoMap(path, area, streets ? 12 : 3, streets ? 13 : 8, &error)) return {};
+  auto opened = orv::MbtilesTileSource::Open(path.toStdString());
+  map = std::shared_ptr<orv::TileSource>(std::move(opened.source));
+  return map;
+}
+
+// Opening a day's log with a map: a fresh view reads, decodes and draws the tiles of the
+// fitted view under the track.
+void BM_MapFirstFrame(benchmark::State& state) {
+  const orv::Track* track = DayTrack();
+  const auto map = DayMap(false);
+  if (track == nullptr || !map) {
+    state.SkipWithError("no day or no map");
+    return;
+  }
+  const orv::ui::Theme theme(false, 1);
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    orv::ui::TrackMapView view;
+    view.SetMapSource(map);
+    Paint(view, image, *track, theme);
+  }
+}
+
+// Dragging the map at a street's zoom over the day's track: each frame moves the map a
+// few pixels over tiles already decoded.
+void BM_MapPanRepaint(benchmark::State& state) {
+  const orv::Track* track = DayTrack();
+  const auto map = DayMap(true);
+  if (track == nullptr || !map) {
+    state.SkipWithError("no day or no map");
+    return;
+  }
+  const orv::ui::Theme theme(false, 1);
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  orv::ui::TrackMapView view;
+  view.SetMapSource(map);
+  Paint(view, image, *track, theme);
+  // From the fitted day to about zoom 12.5 about the middle, then the tiles in memory.
+  while (view.State().zoom() < 12.5) view.ZoomAboutCentre(2.0);
+  Paint(view, image, *track, theme);
+  int step = 0;
+  for (auto _ : state) {
+    const double dx = (step++ / 20) % 2 == 0 ? 6.0 : -6.0;
+    view.Pan(QPointF(dx, dx / 2));
+    Paint(view, image, *track, theme);
+  }
+  state.counters["zoom"] = view.State().zoom();
+}
+
+BENCHMARK(BM_MapFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackMapFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrackMapRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AltitudeFirstFrame)->Unit(benchmark::kMillisecond);

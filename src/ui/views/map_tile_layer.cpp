@@ -21,7 +21,9 @@ constexpr int kNightShadeAlpha = 170;
 
 }  // namespace
 
-MapTileLayer::MapTileLayer() : generation_(std::make_shared<int>(0)) {}
+MapTileLayer::MapTileLayer() : generation_(std::make_shared<int>(0)) {
+  clock_.start();
+}
 
 MapTileLayer::~MapTileLayer() {
   if (source_) source_->CancelPending();
@@ -34,6 +36,7 @@ void MapTileLayer::SetSource(std::shared_ptr<TileSource> source) {
   tiles_.clear();
   ages_.clear();
   failed_.clear();
+  retryAt_.clear();
   pending_.clear();
   memoryBytes_ = 0;
   requests_ = 0;
@@ -89,7 +92,7 @@ void MapTileLayer::Draw(QPainter& painter, const MapViewState& state, const View
         painter.drawImage(square, *image);
         continue;
       }
-      // Only while it is on its way: a tile the source lacks stays blank.
+      // Only while it is on its way or may come later: a tile the source lacks stays blank.
       QRectF part;
       if (failed_.contains(key)) continue;
       if (const QImage* coarser = Ancestor(key, &part)) painter.drawImage(square, *coarser, part);
@@ -114,6 +117,10 @@ const QImage* MapTileLayer::Tile(const TileKey& key, bool mayDecodeNow) {
     return &found->second.image;
   }
   if (failed_.contains(key) || pending_.contains(key)) return nullptr;
+  if (auto waiting = retryAt_.find(key); waiting != retryAt_.end()) {
+    if (clock_.elapsed() < waiting->second) return nullptr;
+    retryAt_.erase(waiting);
+  }
   if (source_->AnswersAtOnce()) {
     if (!mayDecodeNow) {
       // Over the paint's budget: come back for it on the next paint, soon.
@@ -161,6 +168,10 @@ const QImage* MapTileLayer::Ancestor(const TileKey& key, QRectF* part) {
 }
 
 void MapTileLayer::Take(const TileKey& key, const TileResult& result) {
+  if (result.status == TileStatus::kError) {
+    retryAt_[key] = clock_.elapsed() + kRetryAfterMs;
+    return;
+  }
   if (result.status != TileStatus::kFound) {
     failed_.insert(key);
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -20,7 +21,8 @@ namespace orv::ui {
 // The map tiles under the track: decoded tiles kept in memory up to a bound (the least
 // recently drawn go first), asked of the source when missing and drawn when they arrive.
 // A tile the source lacks or that does not decode leaves its square blank and is not
-// asked for again while this source is kept. It never waits for the network: a fetching
+// asked for again while this source is kept; one that failed for a passing reason (the
+// server out of reach) is asked for again after a while. It never waits for the network: a fetching
 // source answers later and `onArrived` repaints; meanwhile a coarser tile already at hand
 // is magnified into the square.
 class MapTileLayer {
@@ -28,6 +30,8 @@ class MapTileLayer {
   static constexpr std::int64_t kDefaultMemoryBytes = std::int64_t{64} * 1024 * 1024;
   // A paint decodes local tiles for at most this long; the rest come on the next paint.
   static constexpr int kDecodeBudgetMs = 40;
+  // How long a tile that failed for a passing reason waits before it is asked for again.
+  static constexpr int kRetryAfterMs = 30000;
 
   MapTileLayer();
   ~MapTileLayer();
@@ -89,6 +93,9 @@ class MapTileLayer {
   std::unordered_map<TileKey, Entry, KeyHash> tiles_;
   std::list<TileKey> ages_;  // front: most recently drawn
   std::unordered_set<TileKey, KeyHash> failed_;
+  // Tiles that failed with an error, and when they may be asked for again.
+  std::unordered_map<TileKey, qint64, KeyHash> retryAt_;
+  QElapsedTimer clock_;
   std::unordered_set<TileKey, KeyHash> pending_;
   std::int64_t memoryBytes_ = 0;
   std::int64_t memoryLimit_ = kDefaultMemoryBytes;
