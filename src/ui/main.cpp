@@ -185,13 +185,13 @@ void ShowDemoMap(orv::ui::CMainFrame& frame) {
     constexpr orv::GeoBox kSampleDriveArea{47.33, 8.49, 47.39, 8.58};
     QString error;
     QDir().mkpath(folder);
-    if (!orv::ui::MakeDemoMap(path, kSampleDriveArea, 10, 16, &error)) {
+    if (!orv::ui::MakeDemoMap(path, kSampleDriveArea, 10, 17, &error)) {
       std::fprintf(stderr, "orvelle: the demo map: %s\n", error.toLocal8Bit().constData());
       return;
     }
   }
   const orv::ui::OpenedMapSource opened = orv::ui::OpenMapSource(path.toStdString());
-  if (opened.source) frame.OverrideMapSource(opened.source);
+  if (opened.source) frame.OverrideMapSource(opened.source, path.toStdString());
 }
 
 bool WantsOnlyText(int argc, char** argv) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orvelle: %s\n", opened.error.toLocal8Bit().constData());
       return 2;
     }
-    frame.OverrideMapSource(opened.source);
+    frame.OverrideMapSource(opened.source, parser.value(map).toStdString());
   }
   if (!app.StartDatabase(std::nullopt)) return 1;
   CloseOnStopSignals(frame);
@@ -337,7 +337,10 @@ int main(int argc, char** argv) {
                                               QStringLiteral("/sample-drive.nmea")
                                         : QDir::current().absoluteFilePath(files[0]);
     int error = 0;
-    if (files.isEmpty() && !parser.isSet(map) &&
+    // The demo drive's own area has a demo map; another log's area has none.
+    const bool sampleDrive =
+        files.isEmpty() || QFileInfo(files[0]).fileName() == QStringLiteral("sample-drive.nmea");
+    if (sampleDrive && !parser.isSet(map) &&
         app.settings().Text(orv::SettingId::kMapSource).empty()) {
       ShowDemoMap(frame);
     }

@@ -49,6 +49,7 @@ inline constexpr int kExit = 32849;
 inline constexpr int kNearestFirst = 32879;  // 10
 inline constexpr int kNearestLast = 32885;   // All
 inline constexpr int kSaveAs = 32891;
+inline constexpr int kSaveMapOffline = 32910;
 inline constexpr int kManOverboard = 32892;
 inline constexpr int kRescue = 32896;
 inline constexpr int kNightMode = 32898;

@@ -219,6 +219,7 @@ void CMainFrame::RegisterCommands() {
   SetCommandHandler(cmd::kNightMode, [this](int) { ToggleNightMode(); });
   SetCommandHandler(cmd::kOpen, [this](int) { OpenFileCommand(); });
   SetCommandHandler(cmd::kSaveAs, [this](int) { SaveAsCommand(); });
+  SetCommandHandler(cmd::kSaveMapOffline, [this](int) { SaveMapOfflineCommand(); });
   SetCommandHandler(cmd::kSaveChangesNow, [this](int) { SaveChangesNow(); });
   SetCommandHandler(cmd::kOptions, [this](int) { OptionsCommand(); });
   SetCommandHandler(cmd::kRescue, [this](int) { RescueCommand(); });
@@ -535,8 +536,9 @@ void CMainFrame::SetMapSource(std::shared_ptr<TileSource> source) {
   canvas_->update();
 }
 
-void CMainFrame::OverrideMapSource(std::shared_ptr<TileSource> source) {
+void CMainFrame::OverrideMapSource(std::shared_ptr<TileSource> source, std::string text) {
   mapOverridden_ = true;
+  mapOverrideText_ = std::move(text);
   SetMapSource(std::move(source));
 }
 

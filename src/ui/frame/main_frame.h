@@ -82,7 +82,7 @@ class CMainFrame : public QMainWindow {
   // The tiles under the track map (null for none) and how the map turns.
   void SetMapSource(std::shared_ptr<TileSource> source);
   // For this run only (`orvelle --map`): the stored map setting is then left alone.
-  void OverrideMapSource(std::shared_ptr<TileSource> source);
+  void OverrideMapSource(std::shared_ptr<TileSource> source, std::string text);
   void SetMapOrientation(MapOrientation orientation);
   const TrackMapView& TrackMap() const { return trackMap_; }
   // Run after every command, for the checks and captions of items the frame
@@ -152,6 +152,7 @@ class CMainFrame : public QMainWindow {
   void OptionsCommand();
   // The stored map source and orientation, opened and applied (unless overridden).
   void ApplyMapSettings();
+  void SaveMapOfflineCommand();
   void RescueCommand();
   void ShowHelpContents();
   void ShowWarnings();
@@ -215,6 +216,7 @@ class CMainFrame : public QMainWindow {
 
   bool firstActivation_ = true;
   bool mapOverridden_ = false;
+  std::string mapOverrideText_;  // the source given for this run
   ViewKind kindOfView_ = ViewKind::kRouteGuidance;
   int kindOfEngine_ = 2;
   int viewCommand_ = 0;  // the checked view command, 0 before the first selection

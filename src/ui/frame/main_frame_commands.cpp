@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include "exchange/kml_track_save.h"
 #include "nav/navigation_database.h"
 #include "platform/prompter.h"
+#include "ui/dialogs/map/save_offline_map_dlg.h"
 #include "ui/dialogs/options/options_dlg.h"
 #include "ui/dialogs/rescue/rescue_dlg.h"
 #include "ui/frame/application.h"
@@ -368,6 +370,35 @@ void CMainFrame::RescueCommand() {
     return latest;
   };
   CRescueDlg dialog(app_.settings(), app_.prompter(), *smsSender_, position, CurrentTheme(), this);
+  dialog.exec();
+}
+
+void CMainFrame::SaveMapOfflineCommand() {
+  const SettingsModel& settings = app_.settings();
+  OfflineMapRequest request;
+  request.sourceText = mapOverridden_ ? mapOverrideText_ : settings.Text(SettingId::kMapSource);
+  request.attribution = settings.Text(SettingId::kMapAttribution);
+  request.shownArea = trackMap_.ShownArea();
+  request.currentZoom = trackMap_.ShownTileZoom();
+  // The route guidance follows, if any: its corridor is offered too.
+  const NavigationDatabase& database = app_.database();
+  std::string name = "Map";
+  if (database.Target().kind == TargetKind::kRoute) {
+    if (const std::optional<Route> route = database.RouteAt(database.Target().index)) {
+      for (const std::string& waypointName : route->WaypointNames()) {
+        const std::optional<Waypoint> waypoint =
+            database.WaypointAt(database.FindWaypoint(waypointName));
+        if (!waypoint || !waypoint->HasKnownPosition()) continue;
+        request.route.push_back(
+            {waypoint->Position().LatitudeDegrees(), waypoint->Position().LongitudeDegrees()});
+      }
+      request.routeName = route->Name();
+      name = route->Name();
+    }
+  }
+  const std::string folder = lastFolder_.empty() ? QDir::homePath().toStdString() : lastFolder_;
+  request.suggestedPath = folder + "/" + name + ".mbtiles";
+  CSaveOfflineMapDlg dialog(std::move(request), CurrentTheme(), this);
   dialog.exec();
 }
 

@@ -102,6 +102,7 @@ constexpr MenuEntry kMenu[] = {
     {2, "&Serial...", cmd::kRecordSerial},
     {1, "&Open...", cmd::kOpen},
     {1, "Sa&ve as...", cmd::kSaveAs},
+    {1, "Save map for offline use...", cmd::kSaveMapOffline},
     {1, "Playback &to", cmd::kPlaybackTo},
     {1, "Record &from", cmd::kRecordFrom},
     {1, "Opt&ions...", cmd::kOptions},

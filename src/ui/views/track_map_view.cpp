@@ -339,14 +339,15 @@ void TrackMapView::Render(QPainter& painter, const QRect& area, const Track& tra
     DrawEnds(painter, projection_.Place(ends->first),
              lastLive_ ? std::nullopt : std::optional(projection_.Place(ends->second)), theme);
   }
+  DrawScaleBar(painter, area, ScaleBarOf(projection_, box, area, units), theme);
+  DrawNorthMark(painter, area, theme);
+  // The vehicle over the scale bar and the marks: where you are matters most.
   const TrackPoint current = track.CurrentPoint();
   if (current.Position().IsValid()) {
     const bool moving = current.SpeedKnots() >= kMovingKnots;
     DrawPositionMarker(painter, projection_.Place(current), theme,
                        moving ? std::optional(current.CourseDegrees()) : std::nullopt);
   }
-  DrawScaleBar(painter, area, ScaleBarOf(projection_, box, area, units), theme);
-  DrawNorthMark(painter, area, theme);
   DrawControls(painter, theme);
   painter.restore();
 }
@@ -411,6 +412,11 @@ void TrackMapView::RenderMap(QPainter& painter, const QRect& area, const Track& 
     DrawEnds(painter, place(ends->first),
              lastLive_ ? std::nullopt : std::optional(place(ends->second)), theme);
   }
+  DrawScaleBar(painter, area,
+               MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0),
+               theme);
+  DrawNorthMark(painter, area, theme, state_.rotation());
+  DrawAttribution(painter, area, theme, tiles_.Attribution(), tiles_.Offline());
   if (hasCurrent) {
     const bool moving = current.SpeedKnots() >= kMovingKnots;
     const QPointF at = world.map(mercator_.PlaceNearTrack(GeoOf(current)) * zoomFactor);
@@ -418,11 +424,6 @@ void TrackMapView::RenderMap(QPainter& painter, const QRect& area, const Track& 
         painter, at, theme,
         moving ? std::optional(current.CourseDegrees() - state_.rotation()) : std::nullopt);
   }
-  DrawScaleBar(painter, area,
-               MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0),
-               theme);
-  DrawNorthMark(painter, area, theme, state_.rotation());
-  DrawAttribution(painter, area, theme, tiles_.Attribution(), tiles_.Offline());
   DrawControls(painter, theme);
 }
 
@@ -484,6 +485,24 @@ MapControl TrackMapView::HitTest(const QPoint& at, const Theme& theme) const {
     if (rect.contains(at)) return control;
   }
   return MapControl::kNone;
+}
+
+GeoBox TrackMapView::ShownArea() const {
+  MapViewState shown = state_;
+  if (fitted_ && lastBoxValid_) shown.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+  const int zoom = std::clamp(static_cast<int>(std::floor(shown.zoom())), 0, kMapMaxTileZoom);
+  const WorldRect rect = shown.VisibleWorldRect(MapView(), zoom);
+  const GeoPoint northWest = WorldPixelToLatLon({rect.left, rect.top}, zoom);
+  const GeoPoint southEast = WorldPixelToLatLon({rect.right, rect.bottom}, zoom);
+  return GeoBox{southEast.latitude, NormalizeLongitude(northWest.longitude), northWest.latitude,
+                NormalizeLongitude(southEast.longitude)};
+}
+
+int TrackMapView::ShownTileZoom() const {
+  MapViewState shown = state_;
+  if (fitted_ && lastBoxValid_) shown.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+  return tiles_.HasSource() ? tiles_.TileZoomFor(shown)
+                            : std::clamp(static_cast<int>(std::lround(shown.zoom())), 0, 22);
 }
 
 void TrackMapView::SetMapSource(std::shared_ptr<TileSource> source) {

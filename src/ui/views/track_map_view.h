@@ -77,6 +77,9 @@ class TrackMapView {
   void Fit();
   // Follows the vehicle again after a pan.
   void Follow();
+  // The area and the tile zoom the last Render showed (the fitted view's when fitted).
+  GeoBox ShownArea() const;
+  int ShownTileZoom() const;
   // Which of the map's buttons is at `at` (none outside the last Render's area).
   MapControl HitTest(const QPoint& at, const Theme& theme) const;
 
