@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the desktop program on the bundled sample drive
-# (the track map of the Recorded track). Without a display it runs on a
+# as a live demo over its own relief map. Without a display it runs on a
 # virtual X server, saves screenshots of the views and prints where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,8 @@ shoot() {  # NAME SIZE COMMAND...
   # and no picture inherits the commands of another.
   local home
   home=$(mktemp -d)
-  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" ORVELLE_UNATTENDED=1 \
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home" ORVELLE_UNATTENDED=1 \
     xvfb-run -a -s "-screen 0 1920x1200x24" \
     "$program" --size "$size" "${args[@]}" ${ORV_SHOT_OPTIONS:-} --screenshot "$out/$name.png" \
     "$drive" >/dev/null 2>&1
@@ -42,9 +43,9 @@ shoot track-map-portrait 480x800 32781
 shoot track-map-small 480x272
 # A 192-dpi screen: the doubled pictures and sizes.
 QT_FONT_DPI=192 shoot track-map-scale2 1920x1080
-# The demo drive after twenty seconds, recording live.
-ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive 800x480
-ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive-night 800x480 32898
+# The demo drive after twenty seconds, recording live over its relief map.
+ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive 800x480 32783
+ORV_SHOT_OPTIONS="--demo --wait 20" shoot demo-drive-night 800x480 32783 32898
 # The waypoint windows over the sample places, opened from the menu: the
 # places are imported first into the same private home.
 shoot_places() {  # NAME COMMAND...
