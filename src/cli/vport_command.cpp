@@ -27,6 +27,8 @@ const Command kVport{"vport", kVportSummary, kVportUsage, RunVportCommand};
 
 constexpr long long kMaxSteps = 100'000'000;
 constexpr long long kMaxIntervalMs = 3'600'000;
+constexpr long long kDefaultTimeoutS = 10;
+constexpr long long kMaxTimeoutS = 86'400;
 
 std::string OpenText(bool open) {
   return open ? "open" : "closed";
@@ -56,14 +58,16 @@ void PrintStatus(SettingsModel& settings, HostServiceRegistry& registry, Io& io)
 
 int Feed(const Args& args, SettingsModel& settings, Io& io) {
   std::string path;
-  long long intervalMs = 0, steps = 0;
+  long long intervalMs = 0, steps = 0, timeoutS = kDefaultTimeoutS;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--interval-ms" || arg == "--steps") {
+    if (arg == "--interval-ms" || arg == "--steps" || arg == "--timeout-s") {
       if (i + 1 == args.size()) return UsageError(kVport, arg + " needs a value", io);
       const std::string& value = args[++i];
       const bool ok = arg == "--steps" ? ParseIntegerArg(value, 1, kMaxSteps, steps)
-                                       : ParseIntegerArg(value, 0, kMaxIntervalMs, intervalMs);
+                      : arg == "--timeout-s"
+                          ? ParseIntegerArg(value, 1, kMaxTimeoutS, timeoutS)
+                          : ParseIntegerArg(value, 0, kMaxIntervalMs, intervalMs);
       if (!ok) return UsageError(kVport, arg + " has a bad value: '" + value + "'", io);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(kVport, "unknown option '" + arg + "'", io);
@@ -83,6 +87,13 @@ int Feed(const Args& args, SettingsModel& settings, Io& io) {
   Navigator navigator;
   if (LoadTrackFile(path, navigator, io) == LoadStatus::kNotOpened) return kExitFailure;
 
+  // What is written before a reader opens the port is dropped at its open.
+  const int timeoutMs = static_cast<int>(timeoutS * 1000);
+  if (!WaitForVirtualPortReader(port, timeoutMs)) {
+    io.err << "orvelle-cli vport: no program opened " << VirtualPortDeviceName(port) << " within "
+           << timeoutS << " s; nothing was written\n";
+    return kExitFailure;
+  }
   const int fd = OpenVirtualPortWriter(port);
   if (fd < 0) {
     const int error = errno;
@@ -102,10 +113,15 @@ int Feed(const Args& args, SettingsModel& settings, Io& io) {
     const TrackPoint point = replay.Next(moved);
     if (steps == 0 && !moved) break;  // the last point has gone out
     writer.WriteBurst(point, burst);
-    if (!WriteToVirtualPort(fd, burst.data(), burst.size())) {
+    if (!WriteToVirtualPort(fd, burst.data(), burst.size(), timeoutMs)) {
       const int error = errno;
-      io.err << "orvelle-cli vport: writing to " << VirtualPortDeviceName(port)
-             << " failed: " << std::strerror(error) << "\n";
+      if (error == ETIMEDOUT) {
+        io.err << "orvelle-cli vport: the reader of " << VirtualPortDeviceName(port)
+               << " took nothing for " << timeoutS << " s; " << written << " bursts were written\n";
+      } else {
+        io.err << "orvelle-cli vport: writing to " << VirtualPortDeviceName(port)
+               << " failed after " << written << " bursts: " << std::strerror(error) << "\n";
+      }
       close(fd);
       return kExitFailure;
     }

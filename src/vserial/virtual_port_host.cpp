@@ -24,6 +24,9 @@ namespace {
 // reader cannot be waited for, and the lock file may have been removed.
 constexpr int kRecheckMs = 100;
 constexpr std::size_t kReaderChunk = 4096;
+// Unread bytes past which the writer waits while a reader is open: a few seconds of
+// sentences, so a reader that stalls now and then never waits for data.
+constexpr std::size_t kWriterPauseBytes = 16 * 1024;
 
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
@@ -148,7 +151,8 @@ void VirtualPortHost::Serve(int stopFd) {
     const nfds_t inotifyAt = count;
     fds[count++] = {inotifyFd_, POLLIN, 0};
     const nfds_t writerAt = count;
-    fds[count++] = {writerFd_, POLLIN, 0};  // a negative fd is skipped by poll
+    // A negative fd is skipped by poll: a writer waiting for its reader, or one that left.
+    fds[count++] = {writerLeft_ || ReaderIsBehind() ? -1 : writerFd_, POLLIN, 0};
     // The master only while a reader is open: without one its POLLHUP would
     // wake the loop at once, every time.
     const nfds_t masterAt = count;
@@ -170,6 +174,7 @@ void VirtualPortHost::Serve(int stopFd) {
     if (writerFd_ >= 0 && fds[writerAt].revents != 0) ReceiveFromWriter();
     if (fds[1].revents & POLLIN) AcceptWriters();
     DrainToReader();
+    CloseLeftWriterWhenRead();
 
     if (Clock::now() >= nextLockCheck) {
       // Whoever removed our lock file (an unregistration that had to force
@@ -244,8 +249,24 @@ void VirtualPortHost::AcceptWriters() {
   }
 }
 
+bool VirtualPortHost::ReaderIsBehind() const {
+  return readerContext_ != 0 &&
+         ComQueuedBytes() + (pending_.size() - pendingAt_) >= kWriterPauseBytes;
+}
+
+void VirtualPortHost::CloseLeftWriterWhenRead() {
+  if (!writerLeft_) return;
+  if (readerContext_ != 0 && (ComQueuedBytes() > 0 || pendingAt_ < pending_.size())) return;
+  CloseWriter();
+}
+
 void VirtualPortHost::ReceiveFromWriter() {
-  for (;;) {
+  if (writerLeft_) {
+    // A new writer or a new reader: what the one that left wrote goes now.
+    CloseWriter();
+    return;
+  }
+  while (!ReaderIsBehind()) {
     const ssize_t n = recv(writerFd_, receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
     if (n > 0) {
       COM_Write(writerContext_, receiveBuffer_.data(), static_cast<std::size_t>(n));
@@ -255,7 +276,9 @@ void VirtualPortHost::ReceiveFromWriter() {
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    CloseWriter();  // 0: the writer closed or died
+    // 0: the writer closed or died. Its writes are still the reader's to take.
+    writerLeft_ = true;
+    CloseLeftWriterWhenRead();
     return;
   }
 }
@@ -263,6 +286,7 @@ void VirtualPortHost::ReceiveFromWriter() {
 void VirtualPortHost::CloseWriter() {
   COM_Close(writerContext_);
   writerContext_ = 0;
+  writerLeft_ = false;
   CloseFd(writerFd_);
   WriteState();
 }

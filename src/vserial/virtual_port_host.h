@@ -24,6 +24,10 @@ struct VirtualPortHostOptions {
 // the slave wakes the loop at once, a timer re-checks in case it does not.
 // Writer: one connection on the writer endpoint, acknowledged with '+', a
 // second one refused with '-'. Each message on it is one driver write.
+// While a reader is open and has fallen behind, the writer's messages are
+// left in the socket, so a writer faster than its reader waits instead of
+// losing the oldest writes; and a writer that leaves before its reader has
+// taken everything stays open until it has, since closing clears the queue.
 class VirtualPortHost {
  public:
   explicit VirtualPortHost(VirtualPortHostOptions options);
@@ -47,6 +51,10 @@ class VirtualPortHost {
   void AcceptWriters();
   void ReceiveFromWriter();
   void CloseWriter();
+  // Whether the open reader has a pause's worth still to take.
+  bool ReaderIsBehind() const;
+  // Closes a writer that has left once its reader has taken what it wrote.
+  void CloseLeftWriterWhenRead();
   void DrainToReader();
   void FlushReaderInput();
   void DiscardReaderInput();
@@ -69,6 +77,7 @@ class VirtualPortHost {
   std::uint32_t deviceContext_ = 0;
   std::uint32_t readerContext_ = 0;
   std::uint32_t writerContext_ = 0;
+  bool writerLeft_ = false;  // the writer closed its end; its writes are still being read
   // Bytes taken from the driver but not yet accepted by the pseudo-terminal.
   std::vector<char> pending_;
   std::size_t pendingAt_ = 0;

@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "vserial/virtual_port_host.h"
 #include "vserial/virtual_port_paths.h"
+#include "vserial/virtual_port_records.h"
 
 namespace orv {
 namespace {
 
 // The host answers at once; this only bounds a hung one.
 constexpr int kAcceptDeadlineMs = 3000;
+constexpr int kWriterSocketBytes = 16 * 1024;
+constexpr int kReaderCheckMs = 20;
 
 int Fail(int fd, int error) {
   if (fd >= 0) close(fd);
@@ -52,6 +56,10 @@ int OpenVirtualPortWriter(const std::string& directory, int index) {
   if (verdict != '+') return Fail(fd, EBUSY);
   // The program never reads its own port.
   shutdown(fd, SHUT_RD);
+  // Little may wait in the socket: what the writer counts as written is then what the
+  // host has taken for the port, give or take a few bursts on their way.
+  const int sendBuffer = kWriterSocketBytes;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   return fd;
 }
 
@@ -59,12 +67,23 @@ int OpenVirtualPortWriter(int index) {
   return OpenVirtualPortWriter(VirtualPortDirectory(), index);
 }
 
-bool WriteToVirtualPort(int fd, const void* bytes, std::size_t size) {
+bool WriteToVirtualPort(int fd, const void* bytes, std::size_t size, int timeoutMs) {
   const char* at = static_cast<const char*>(bytes);
   while (size > 0) {
     const std::size_t piece = std::min(size, kVirtualPortMaxMessage);
-    const ssize_t sent = send(fd, at, piece, MSG_NOSIGNAL);
+    const ssize_t sent = send(fd, at, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd room{fd, POLLOUT, 0};
+      const int ready = poll(&room, 1, timeoutMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        errno = ETIMEDOUT;
+        return false;
+      }
+      if (ready < 0) return false;
+      continue;
+    }
     if (sent != static_cast<ssize_t>(piece)) {
       if (sent >= 0) errno = EIO;
       return false;
@@ -73,6 +92,22 @@ bool WriteToVirtualPort(int fd, const void* bytes, std::size_t size) {
     size -= piece;
   }
   return true;
+}
+
+bool WaitForVirtualPortReader(const std::string& directory, int index, int timeoutMs) {
+  const std::string state = VirtualPortFilesIn(directory, index).state;
+  for (int waited = 0;; waited += kReaderCheckMs) {
+    const std::optional<std::string> text = ReadSmallFile(state);
+    const std::optional<VirtualPortState> parsed =
+        text ? ParseVirtualPortState(*text) : std::nullopt;
+    if (parsed && parsed->readerOpen) return true;
+    if (waited >= timeoutMs) return false;
+    poll(nullptr, 0, kReaderCheckMs);
+  }
+}
+
+bool WaitForVirtualPortReader(int index, int timeoutMs) {
+  return WaitForVirtualPortReader(VirtualPortDirectory(), index, timeoutMs);
 }
 
 }  // namespace orv

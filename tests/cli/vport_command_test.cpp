@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -145,13 +146,97 @@ TEST_F(VportCommand, FeedNeedsAConfiguredRunningPort) {
   EXPECT_NE(unconfigured.err.find("no virtual serial port is configured"), std::string::npos);
 
   ASSERT_EQ(RunCli({"vport", "register", "2"}).status, kExitOk);
-  const testing::Result fed = RunCli({"vport", "feed", track.path()});
-  EXPECT_EQ(fed.status, kExitOk) << fed.err;
-  // As many bursts as the replay makes of the file.
-  const std::string played = RunCli({"play", track.path()}).out;
-  size_t bursts = 0;
-  for (size_t at = 0; (at = played.find("GGA,", at)) != std::string::npos; ++at) ++bursts;
-  EXPECT_EQ(fed.out, std::to_string(bursts) + " bursts written to COM2:\n");
+  // Without a reader nothing is written: a reader opening the port later would drop it.
+  const testing::Result unread = RunCli({"vport", "feed", track.path(), "--timeout-s", "1"});
+  EXPECT_EQ(unread.status, kExitFailure);
+  EXPECT_EQ(unread.err,
+            "orvelle-cli vport: no program opened COM2: within 1 s; nothing was written\n");
+}
+
+// A drive of `seconds` fixes, one GGA and RMC each, every fix 0.01' (18.5 m) north of the
+// last, so that every one is stored.
+std::string LongDrive(int seconds) {
+  std::string text;
+  for (int s = 0; s < seconds; ++s) {
+    char time[16], lat[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", 10 + s / 3600, s / 60 % 60, s % 60);
+    std::snprintf(lat, sizeof lat, "%02d%02d.%02d00", 40 + s / 6000, s / 100 % 60, s % 100);
+    const std::string t = time, la = lat;
+    text += Sentence("GPGGA," + t + "," + la + ",N,01131.0000,E,1,08,0.9,500.0,M,46.9,M,,");
+    text += Sentence("GPRMC," + t + ",A," + la + ",N,01131.0000,E,30.0,000.0,230324,003.1,W");
+  }
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++count;
+  return count;
+}
+
+// Reads the device until `done` says so and nothing more comes, `pauseMs` between reads.
+std::string ReadSlowly(int reader, int pauseMs, const std::function<bool()>& done) {
+  std::string received;
+  auto quietSince = Clock::now();
+  while (!done() || Clock::now() - quietSince < std::chrono::milliseconds(500)) {
+    pollfd ready{reader, POLLIN, 0};
+    if (poll(&ready, 1, 50) > 0) {
+      char buffer[512];
+      const ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) {
+        received.append(buffer, static_cast<size_t>(n));
+        quietSince = Clock::now();
+      }
+    }
+    if (pauseMs > 0) poll(nullptr, 0, pauseMs);
+  }
+  return received;
+}
+
+TEST_F(VportCommand, AFeedWaitsForASlowReaderAndLosesNothing) {
+  // Far more than the port holds for a reader that lags: the feed must wait for it.
+  const TempFile track("drive.nmea", LongDrive(400));
+  ASSERT_EQ(RunCli({"vport", "register", "3"}).status, kExitOk);
+  const std::string device = runtime_ + "/orvelle/COM3";
+  const int reader = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(WaitForStatus("reader: open", std::chrono::milliseconds(2000)));
+
+  std::atomic<bool> finished{false};
+  testing::Result fed;
+  std::thread feeder([&] {
+    fed = RunCli({"vport", "feed", track.path(), "--timeout-s", "20"});
+    finished = true;
+  });
+  const std::string received = ReadSlowly(reader, 2, [&] { return finished.load(); });
+  feeder.join();
+  close(reader);
+  ASSERT_EQ(fed.status, kExitOk) << fed.err;
+  // Every point once, the first included, in order; and the count says so.
+  EXPECT_EQ(Count(received, "$GPGGA,"), 400u);
+  EXPECT_EQ(received.find("$GPGGA,100000,"), received.find("$GPGGA,"));
+  EXPECT_NE(received.find("$GPGGA,100639,"), std::string::npos);
+  EXPECT_EQ(fed.out, "400 bursts written to COM3:\n");
+}
+
+TEST_F(VportCommand, AReaderThatTakesNothingEndsTheFeedWithATimeOut) {
+  const TempFile track("drive.nmea", LongDrive(3000));
+  ASSERT_EQ(RunCli({"vport", "register", "5"}).status, kExitOk);
+  const std::string device = runtime_ + "/orvelle/COM5";
+  const int reader = open(device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(WaitForStatus("reader: open", std::chrono::milliseconds(2000)));
+  const testing::Result fed = RunCli({"vport", "feed", track.path(), "--timeout-s", "1"});
+  EXPECT_EQ(fed.status, kExitFailure);
+  const std::string prefix = "orvelle-cli vport: the reader of COM5: took nothing for 1 s; ";
+  ASSERT_EQ(fed.err.rfind(prefix, 0), 0u) << fed.err;
+  const long written = std::stol(fed.err.substr(prefix.size()));
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 3000);
+  // What it counts went into the port: the reader finds at least that many, once it reads.
+  const std::string received = ReadSlowly(reader, 0, [] { return true; });
+  close(reader);
+  EXPECT_GE(Count(received, "$GPGGA,"), static_cast<size_t>(written) - 1);
 }
 
 TEST_F(VportCommand, PlayToTheVirtualPortReachesItsReader) {
