@@ -56,9 +56,9 @@ int OpenVirtualPortWriter(const std::string& directory, int index) {
   if (verdict != '+') return Fail(fd, EBUSY);
   // The program never reads its own port.
   shutdown(fd, SHUT_RD);
-  // Little may wait in the socket: what the writer counts as written is then what the
-  // host has taken for the port, give or take a few bursts on their way.
-  const int sendBuffer = kWriterSocketBytes;
+  // Little more than the largest message may wait in the socket: what the writer counts as
+  // written is then what the host has taken for the port, give or take what is on its way.
+  const int sendBuffer = static_cast<int>(kVirtualPortMaxMessage) + kWriterSocketBytes;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   return fd;
 }
