@@ -7,14 +7,17 @@
 namespace orv::cli {
 
 inline constexpr std::string_view kRecordSummary =
-    "record a receiver's sentences from a serial device or gpsd into a track file";
+    "record sentences from a serial device, gpsd or a modem into a track file";
 
 inline constexpr std::string_view kRecordUsage =
     "Usage: orvelle-cli record PORT [-o DIR] [--keep|--no-keep] [--seconds N]\n"
     "Records from PORT as the program's \"Record from\" does: the receiver's sentences\n"
     "go into a new track file named after the local time (2010_02_21_13_35_06_Sun.txt)\n"
     "in the documents folder, and build the live track. PORT is a serial device path\n"
-    "(/dev/ttyUSB0, /dev/rfcomm0, a pty) or gpsd://HOST:PORT for the receiver gpsd serves.\n"
+    "(/dev/ttyUSB0, /dev/rfcomm0, a pty), gpsd://HOST:PORT for the receiver gpsd serves,\n"
+    "or modem: for the GPS of the first cellular modem that has one (modem:N for modem N,\n"
+    "as mmcli -L numbers them) through ModemManager: its GPS is switched on for the\n"
+    "recording and its location sources are put back as they were afterwards.\n"
     "The recording ends on SIGINT (Ctrl-C) or SIGTERM, after --seconds, or when the device\n"
     "goes away. Then the file is kept or deleted: a file without receiver sentences is\n"
     "always deleted; otherwise --keep or --no-keep decides, or the answer to the question\n"

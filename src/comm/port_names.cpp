@@ -1,6 +1,7 @@
 #include "comm/port_names.h"
 
 #include "comm/gpsd_stream.h"
+#include "comm/modem_gnss_stream.h"
 #include "platform/runtime_folder.h"
 
 namespace orv {
@@ -42,8 +43,16 @@ std::string PortPath(std::string_view portName) {
   return ProgramRuntimeFolder() + "/" + stem;
 }
 
-std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error) {
+std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error,
+                                     std::string* problem) {
+  if (problem != nullptr) problem->clear();
   if (StartsWith(portName, kGpsdScheme)) return GpsdStream::Open(portName, error);
+  if (StartsWith(portName, kModemScheme)) {
+    std::string words;
+    std::unique_ptr<ByteStream> stream = ModemGnssStream::Open(portName, error, words);
+    if (problem != nullptr) *problem = std::move(words);
+    return stream;
+  }
   const std::string path = PortPath(portName);
   if (path.empty()) {
     error = ENOENT;

@@ -24,9 +24,12 @@ std::string VirtualPortName(int number);
 // any other name is a path. The "$device\" prefix is dropped first.
 std::string PortPath(std::string_view portName);
 
-// Opens a link's device: "gpsd://HOST:PORT" connects to gpsd, everything
+// Opens a link's device: "gpsd://HOST:PORT" connects to gpsd, "modem:" and
+// "modem:N" read a cellular modem's GPS through ModemManager, everything
 // else is opened by its PortPath as an existing device. Null with `error`
-// (an errno) on failure.
-std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error);
+// (an errno) on failure; `problem`, when given, receives what a source can
+// tell beyond the errno (which modem, what to do about it), else is cleared.
+std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error,
+                                     std::string* problem = nullptr);
 
 }  // namespace orv

@@ -39,13 +39,17 @@ std::unique_ptr<ByteStream> SerialLink::OpenDevice() {
   int error = 0;
   const bool ownPort = IsOwnVirtualPort();
   std::unique_ptr<ByteStream> stream;
+  std::string problem;
   if (ownPort && virtualPortOpener_) {
     stream = virtualPortOpener_(virtualPortNumber_, error);
   } else {
-    stream = OpenPort(portName_, ownPort ? PortAccess::kWriteOnly : PortAccess::kReadWrite, error);
+    stream = OpenPort(portName_, ownPort ? PortAccess::kWriteOnly : PortAccess::kReadWrite, error,
+                      &problem);
   }
   if (!stream) {
-    ReportSystemError(prompter_, kCreateFileOperation, portName_, error);
+    // A source that can say more (which modem, what to do) says it under the port's name.
+    ReportSystemError(prompter_, kCreateFileOperation,
+                      problem.empty() ? portName_ : portName_ + "\n" + problem, error);
     return nullptr;
   }
   openedPortName_ = portName_;

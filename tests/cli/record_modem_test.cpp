@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "comm/modem_location_mock.h"
+#include "test_folder.h"
+#include "track_fixture.h"
+
+namespace orv::cli::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// `orvelle-cli record modem:` as a user runs it, with a private bus standing in for the
+// system bus and ModemManager's stand-in on it.
+class RecordModemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = test::MissingDbusTools(); !missing.empty()) {
+      GTEST_SKIP() << missing;
+    }
+    folder_ = test::FreshTestFolder("orv-cli-modem");
+    fs::create_directories(folder_ / "tracks");
+    bus_ = std::make_unique<test::PrivateBus>(folder_ / "bus.log");
+    ASSERT_FALSE(bus_->Address().empty()) << test::ReadWholeFile(folder_ / "bus.log");
+    mock_ = std::make_unique<test::LocationMock>(bus_->Address(), folder_ / "mock");
+  }
+  void TearDown() override {
+    mock_.reset();
+    bus_.reset();
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  // Runs the command on `busAddress`; its exit status, or -1 when it did not end in time.
+  int Run(const std::vector<std::string>& args, const std::string& busAddress) {
+    std::vector<std::string> argv{ORV_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    fs::remove(folder_ / "out");
+    fs::remove(folder_ / "err");
+    const int out = open((folder_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = test::SpawnWithBus(argv, folder_ / "err", busAddress, out);
+    close(out);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+      if (Clock::now() > deadline) {
+        test::EndProcess(pid);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Out() const { return test::ReadWholeFile(folder_ / "out"); }
+  std::string Err() const { return test::ReadWholeFile(folder_ / "err"); }
+
+  fs::path folder_;
+  std::unique_ptr<test::PrivateBus> bus_;
+  std::unique_ptr<test::LocationMock> mock_;
+};
+
+TEST_F(RecordModemTest, RecordsTheModemsGpsAndPutsItsSourcesBack) {
+  std::vector<Epoch> epochs(10, Epoch{"20.0", "545.4"});
+  { std::ofstream(folder_ / "drive.nmea", std::ios::binary) << Drive(epochs); }
+  ASSERT_EQ(
+      mock_->Start("\"log\": \"" + (folder_ / "drive.nmea").string() + "\", \"interval\": 0.1"),
+      "");
+  EXPECT_EQ(
+      Run({"record", "modem:", "-o", (folder_ / "tracks").string(), "--keep", "--seconds", "3"},
+          bus_->Address()),
+      0)
+      << Err();
+  EXPECT_NE(Err().find("recording from modem: into "), std::string::npos) << Err();
+  // Every fix but the last, whose RMC waits for a sentence after it, as from a serial port.
+  EXPECT_NE(Out().find("points recorded: 9\n"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("\npoints: 9\n"), std::string::npos) << Out();
+  EXPECT_EQ(mock_->Events(), "setup 5 true\nrefresh 1\nsetup 1 false\nrefresh 30\n");
+}
+
+TEST_F(RecordModemTest, AModemThatCannotRecordFailsAtOnceSayingWhy) {
+  struct Case {
+    const char* legend;
+    std::string busAddress;
+    const char* mock;  // null: no ModemManager
+    const char* port;
+    const char* reason;
+  };
+  const std::string noBus = "unix:path=" + (folder_ / "no-bus-here").string();
+  const Case cases[] = {
+      {"no system bus", noBus, nullptr,
+       "modem:", "no D-Bus system bus: ModemManager cannot be reached"},
+      {"no ModemManager", bus_->Address(), nullptr,
+       "modem:", "ModemManager is not running on the system bus"},
+      {"a disabled modem", bus_->Address(), "\"disabled\": true", "modem:0",
+       "the modem is disabled; enable it with mmcli -m 0 -e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    if (c.mock != nullptr) {
+      ASSERT_EQ(mock_->Start(c.mock), "");
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(Run({"record", c.port, "-o", (folder_ / "tracks").string()}, c.busAddress), 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(Err().find("Irreparable Error: CreateFile failed"), std::string::npos) << Err();
+    EXPECT_NE(Err().find(std::string("Context:") + c.port + "\n" + c.reason), std::string::npos)
+        << Err();
+    EXPECT_EQ(Out(), "");
+    EXPECT_TRUE(fs::is_empty(folder_ / "tracks"));
+    mock_->Stop();
+  }
+}
+
+}  // namespace
+}  // namespace orv::cli::testing
