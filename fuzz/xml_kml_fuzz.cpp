@@ -2,9 +2,9 @@
 // document's index describes its tags (each record's offsets point at its
 // "<" and ">", children lie inside their parent in order, and the cursor
 // reaches every record once); every position read or imported is finite and
-// on the globe, and an imported line point is the tuple it came from; an
-// import that fails leaves the Recorded track and the navigation database
-// as they were.
+// on the globe, and an imported line point is the tuple it came from (a
+// timed point the gx:Track point, with its time); an import that fails
+// leaves the Recorded track and the navigation database as they were.
 
 #include <cmath>
 #include <cstdint>
@@ -109,6 +109,11 @@ void CheckKmlContent(const KmlContent& content) {
   for (const KmlCoordinate& point : content.linePoints) {
     Check(OnTheGlobe(point.latitude, point.longitude), "a LineString tuple off the globe");
   }
+  for (const GpxTrackPoint& point : content.trackPoints) {
+    Check(OnTheGlobe(point.latitude, point.longitude), "a gx:Track point off the globe");
+    Check(point.hasTime, "a gx:Track point without its time");
+  }
+  Check(content.trackPoints.empty() || content.linePoints.empty(), "lines read beside a gx:Track");
 }
 
 // What a failed import must leave alone.
@@ -179,6 +184,26 @@ void CheckLine(const Track& track, const std::vector<KmlCoordinate>& tuples) {
   });
 }
 
+// The track keeps the gx:Track points in order, leaving out those the
+// movement filter drops; each keeps its place and its time.
+void CheckTimedTrack(const Track& track, const std::vector<GpxTrackPoint>& points) {
+  size_t next = 0;
+  track.ForEachPoint(0, track.PointCount(), [&](int32_t, const TrackPoint& point) {
+    Check(IsGoodPosition(point.Position()), "a track point off the globe");
+    const double latitude = point.Position().LatitudeDegrees();
+    const double longitude = point.Position().LongitudeDegrees();
+    const int64_t second = point.GetFixTime().SecondsSinceEpoch();
+    const auto same = [&](const GpxTrackPoint& p) {
+      const double east = std::fabs(longitude - p.longitude);
+      return p.secondsSinceEpoch == second && std::fabs(latitude - p.latitude) <= 1e-9 &&
+             (east <= 1e-9 || east >= 360.0 - 1e-9);
+    };
+    while (next < points.size() && !same(points[next])) ++next;
+    Check(next < points.size(), "a track point that is no gx:Track point");
+    ++next;
+  });
+}
+
 void CheckImport(std::string_view bytes, const KmlContent& expected, bool parsed) {
   Navigator navigator;
   NavigationDatabase database;
@@ -209,7 +234,7 @@ void CheckImport(std::string_view bytes, const KmlContent& expected, bool parsed
           "the database changed without a Point");
   }
   if (parsed) {
-    Check(report.linePoints == expected.linePoints.size() &&
+    Check(report.linePoints == expected.linePoints.size() + expected.trackPoints.size() &&
               report.pointCandidates == expected.points.size(),
           "the import read other content than the reader");
   }
@@ -219,7 +244,13 @@ void CheckImport(std::string_view bytes, const KmlContent& expected, bool parsed
     Check(track.Name() == "input.kml" && track.FilePath() == "/fuzz/input.kml",
           "the track is not named after the file");
   }
-  if (report.linePoints != 0 && parsed) CheckLine(track, expected.linePoints);
+  if (report.linePoints != 0 && parsed) {
+    if (expected.trackPoints.empty()) {
+      CheckLine(track, expected.linePoints);
+    } else {
+      CheckTimedTrack(track, expected.trackPoints);
+    }
+  }
   for (int i = 0; i < database.WaypointCount(); ++i) {
     Check(IsGoodPosition(database.WaypointAt(i)->Position()), "a waypoint off the globe");
   }

@@ -198,6 +198,10 @@ void Track::CommitPoint(TrackPoint& point, int& errorOut) {
     // A standing receiver keeps one point whose time follows the clock.
     TrackPoint& stored = points_.Back();
     stored.AssignFixTime(point.GetFixTime());
+    // Its seconds of motion stay with the point, so that a file of the stored
+    // points can give the moving time back.
+    const int32_t folded = point.FoldedMovingSeconds() + (flags.moving ? 1 : 0);
+    if (folded > 0) stored.SetFoldedMovingSeconds(stored.FoldedMovingSeconds() + folded);
     if (stored.AltitudeMsl() == TrackPoint::kUnknown &&
         point.AltitudeMsl() != TrackPoint::kUnknown) {
       stored.SetAltitudeMsl(point.AltitudeMsl());

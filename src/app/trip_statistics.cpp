@@ -21,7 +21,13 @@ bool TripStatistics::AcceptPoint(TrackPoint& point, const TrackPoint& last, Acce
   flags = AcceptFlags();
   // Counted before the filter: a moving receiver whose points are too close
   // together is still moving.
-  if (IsMoving(point.SpeedKnots()) && last.Complete()) ++movingCount_;
+  if (IsMoving(point.SpeedKnots()) && last.Complete()) {
+    ++movingCount_;
+    flags.moving = true;
+  }
+  if (point.FoldedMovingSeconds() > 0) {
+    movingCount_ += static_cast<uint64_t>(point.FoldedMovingSeconds());
+  }
 
   double step = DistanceNm(last.Position(), point.Position());
   const bool anchorEmpty = !anchor_.IsValid();

@@ -14,6 +14,8 @@ struct AcceptFlags {
   bool newMaxAltitude = false;
   bool newMinAltitude = false;
   bool tooClose = false;
+  // The point counted as a second of motion, whether stored or not.
+  bool moving = false;
 };
 
 // Extent of the accepted points in the pole-referenced degrees of LatLong
@@ -70,7 +72,8 @@ class TripStatistics {
 
   // speedSum / acceptedCount; 0 before any point was accepted.
   double AverageSpeed() const;
-  // One moving point is taken as one second of motion.
+  // One moving point is taken as one second of motion; a point read back from
+  // a file brings those of the points folded into it (FoldedMovingSeconds).
   int64_t MovingSeconds() const { return static_cast<int64_t>(movingCount_); }
 
  private:

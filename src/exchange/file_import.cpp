@@ -271,17 +271,24 @@ ImportReport FileImporter::ImportDecoded(DecodedDocument decoded, const std::str
   }
 
   report.pointCandidates = content.points.size();
-  report.linePoints = content.linePoints.size();
+  // Of the gx:Tracks when there are any; the LineStrings are then not read.
+  report.linePoints = content.linePoints.size() + content.trackPoints.size();
   report.skipped = content.problemCount;
   // Read and checked, nothing applied yet: a cancel here changes nothing.
   if (progress_.StopHere()) return Cancelled(std::move(report));
-  progress_.Begin(content.points.size() + content.linePoints.size());
+  progress_.Begin(content.points.size() + report.linePoints);
   if (content.problemCount > 0) ShowSkipped(content.problems, content.problemCount, path);
   if (!content.points.empty()) CreateWaypoints(path, content.points, report);
   // A cancelled import leaves the Recorded track alone when it has not
   // started on it, and stores no route: a route of part of the file would
   // pass for the whole of it.
-  if (!content.linePoints.empty() && !progress_.StopHere()) {
+  if (!content.trackPoints.empty() && !progress_.StopHere()) {
+    // Timed points are made as a GPX file's are: its times, places and speeds.
+    GpxFixMaker fixes(content.trackPoints);
+    ReplaceRecordedTrack(
+        {navigator_, trackFileReader_, prompter_, path, &progress_}, content.trackPoints.size(),
+        [&fixes](size_t i) { return fixes.Make(i); }, report);
+  } else if (!content.linePoints.empty() && !progress_.StopHere()) {
     LoadLine(path, content.linePoints, report);
   }
   if (!content.points.empty() && !progress_.StopHere()) {
@@ -341,15 +348,13 @@ void FileImporter::CreateWaypoints(const std::string& path,
     std::optional<std::string> name;
     if (stored) name = stored->Take(position, points[i].name);
     Waypoint waypoint(name ? *name : ImportWaypointName(prefix, i), position, points[i].name);
-    if (database_.MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk) ==
+    // It may be stored under another name than the one asked for.
+    std::string storedName;
+    if (database_.MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk, &storedName) ==
         MergeOutcome::kDropped) {
       return;
     }
-    // The merge made the stored record the last used one; it may carry
-    // another name than the one asked for.
-    const std::optional<Waypoint> merged = database_.WaypointAt(database_.LastUsedWaypoint());
-    if (!merged) return;
-    report.waypoints.push_back(merged->Name());
+    report.waypoints.push_back(std::move(storedName));
     previous = &position;
   }
 }

@@ -109,6 +109,11 @@ struct ImportReport {
   // ones) and linePoints the trkpt elements that passed the checks.
   size_t routeCandidates = 0;       // rte elements with a usable point
   std::vector<std::string> routes;  // the names stored
+  // GPX: items stored under a name of their own because the cut to 40 bytes
+  // would have made their name another item's of the file: (the file's
+  // name, the name stored), in the order stored.
+  std::vector<std::pair<std::string, std::string>> renamedWaypoints;
+  std::vector<std::pair<std::string, std::string>> renamedRoutes;
   // Elements left out for bad content. KML: the Placemarks of Points and the
   // LineString tuples whose coordinates give no position, and LineStrings
   // without any (KmlContent::problems), none of them counted in

@@ -2,27 +2,17 @@
 
 #include <algorithm>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "app/navigator.h"
 #include "app/track_file_reader.h"
 #include "nav/geodesy.h"
-#include "nav/item_name.h"
 #include "nav/navigation_database.h"
-#include "nav/utf8_text.h"
 #include "platform/prompter.h"
 
 namespace orv {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The line a decoded text ends on: where the decoding of a binary file stopped.
 int32_t LastLine(std::u16string_view text) {
@@ -36,21 +26,6 @@ int32_t LastLine(std::u16string_view text) {
 }
 
 }  // namespace
-
-std::string FitImportedName(std::string_view name) {
-  std::string fitted(name);
-  for (char& c : fitted) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == ',' || c == '*') {
-      c = ';';
-    } else if (byte < 0x20 || byte == 0x7F) {
-      c = ' ';
-    }
-  }
-  std::string_view kept = TrimBlanks(fitted);
-  kept = TrimBlanks(kept.substr(0, PrefixLength(kept, kept.size(), kMaxItemNameBytes)));
-  return std::string(kept);
-}
 
 GpxFixMaker::GpxFixMaker(const std::vector<GpxTrackPoint>& points) : points_(points) {
   const auto timed = std::find_if(points.begin(), points.end(),
@@ -76,8 +51,10 @@ TrackPoint GpxFixMaker::Make(size_t i) {
         GeoAzimuth(previous.latitude, previous.longitude, point.latitude, point.longitude);
     if (azimuth >= 0.0) course = azimuth;
   }
-  if (point.speedKnots != GpxTrackPoint::kNotGiven) speed = point.speedKnots;
-  if (point.courseDegrees != GpxTrackPoint::kNotGiven) course = point.courseDegrees;
+  const bool speedGiven = point.speedKnots != GpxTrackPoint::kNotGiven;
+  const bool courseGiven = point.courseDegrees != GpxTrackPoint::kNotGiven;
+  if (speedGiven) speed = point.speedKnots;
+  if (courseGiven) course = point.courseDegrees;
 
   LatLong position;
   position.SetDegrees(point.latitude, point.longitude);
@@ -92,8 +69,12 @@ TrackPoint GpxFixMaker::Make(size_t i) {
   }
   // A count the file does not give stays unknown rather than invented.
   fix.SetSatellitesInUse(point.satellites >= 0 ? point.satellites : -1);
-  fix.SetSpeedKnots(speed);
-  fix.SetCourseDegrees(course);
+  // What the file gives is the receiver's; the rest is estimated, and a
+  // track written again leaves the estimates out.
+  fix.SetFoldedMovingSeconds(point.foldedMovingSeconds);
+  fix.SetEstimatedMotion(speed, course);
+  if (speedGiven) fix.SetSpeedKnots(speed);
+  if (courseGiven) fix.SetCourseDegrees(course);
 
   previousSecond_ = second;
   previousSpeed_ = speed;
@@ -186,11 +167,26 @@ ImportReport GpxImport::ImportDecoded(DecodedDocument decoded, const std::string
   if (database_ != nullptr && !progress_->StopHere()) {
     waypointPrefix_ = ImportWaypointPrefix(FileNameOfPath(path));
     generatedNames_ = 0;
-    // Taken before anything is merged, as a KML import does.
+    // In the order the names are stored in.
+    std::vector<std::string_view> waypointNames;
+    std::vector<std::string_view> routeNames;
+    waypointNames.reserve(points);
+    for (const GpxWaypoint& point : content.waypoints) waypointNames.push_back(point.name);
+    for (const GpxRoute& route : content.routes) {
+      routeNames.push_back(route.name);
+      for (const GpxWaypoint& point : route.points) waypointNames.push_back(point.name);
+    }
+    waypointNames_ = ImportedNames(waypointNames);
+    routeNames_ = ImportedNames(routeNames);
+    renamedWaypoints_.clear();
+    renamedRoutes_.clear();
+    // Taken before anything is merged, as a KML import does; only the
+    // unnamed points past the 10,000th ask it.
     storedNames_.reset();
-    if (points > kNumberedImportNames) storedNames_.emplace(*database_, path);
+    if (waypointNames_.Unnamed() > kNumberedImportNames) storedNames_.emplace(*database_, path);
     StoreWaypoints(content, path, report);
     StoreRoutes(content, path, report);
+    ShowRenamed(report);
   }
   // What was merged before the cancel stays, as a KML import keeps it.
   if (progress_->Stopped()) report.failure = ImportReport::Failure::kCancelled;
@@ -227,15 +223,42 @@ std::optional<std::string> GpxImport::StoreWaypoint(const GpxWaypoint& point, st
     ++generatedNames_;
   }
   Waypoint waypoint(name, position, point.description);
-  if (database_->MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk) ==
+  // It may be stored under another name than the one asked for.
+  std::string stored;
+  if (database_->MergeWaypoint(std::move(waypoint), path, MergeMode::kAsk, &stored) ==
       MergeOutcome::kDropped) {
     return std::nullopt;
   }
-  // The merge made the stored record the last used one; it may carry
-  // another name than the one asked for.
-  const std::optional<Waypoint> stored = database_->WaypointAt(database_->LastUsedWaypoint());
-  if (!stored) return std::nullopt;
-  return stored->Name();
+  return stored;
+}
+
+void GpxImport::NoteRenamed(const ImportedName& named, const std::string& stored, bool route,
+                            ImportReport& report) {
+  // A rename the user chose when asked about a taken name is no cut.
+  if (named.original.empty() || stored != named.name) return;
+  if (!(route ? renamedRoutes_ : renamedWaypoints_).insert(named.original).second) return;
+  (route ? report.renamedRoutes : report.renamedWaypoints).emplace_back(named.original, stored);
+}
+
+void GpxImport::ShowRenamed(const ImportReport& report) {
+  std::string text;
+  size_t count = 0;
+  for (const auto* renamed : {&report.renamedWaypoints, &report.renamedRoutes}) {
+    for (const auto& [original, stored] : *renamed) {
+      if (count++ < kGpxListedProblems) {
+        text += GpxMessage(kNameKeptShortText, {original, stored});
+        text += '\n';
+      }
+    }
+  }
+  if (count == 0) return;
+  if (count > kGpxListedProblems) {
+    text += GpxMessage(kGpxMoreProblemsText, {std::to_string(count - kGpxListedProblems)});
+    text += '\n';
+  }
+  text.pop_back();
+  prompter_.Ask({std::move(text), std::string(kNameKeptShortCaption), PromptIcon::kExclamation,
+                 PromptButtons::kOk, 0});
 }
 
 void GpxImport::StoreWaypoints(const GpxContent& content, const std::string& path,
@@ -243,8 +266,9 @@ void GpxImport::StoreWaypoints(const GpxContent& content, const std::string& pat
   for (const GpxWaypoint& point : content.waypoints) {
     if (progress_->StopHere()) return;
     progress_->Advance();
-    if (std::optional<std::string> stored =
-            StoreWaypoint(point, FitImportedName(point.name), path)) {
+    const ImportedName named = waypointNames_.NameFor(point.name);
+    if (std::optional<std::string> stored = StoreWaypoint(point, named.name, path)) {
+      NoteRenamed(named, *stored, false, report);
       report.waypoints.push_back(std::move(*stored));
     }
   }
@@ -260,19 +284,21 @@ void GpxImport::StoreRoutes(const GpxContent& content, const std::string& path,
       // A route cut short is not stored: it would pass for the file's.
       if (progress_->StopHere()) return;
       progress_->Advance();
-      std::string name = FitImportedName(point.name);
+      const ImportedName named = waypointNames_.NameFor(point.name);
       // A route point names a waypoint: a stored one of that name is the one meant.
-      if (!name.empty() && database_->FindWaypoint(name) >= 0) {
-        names.push_back(std::move(name));
+      if (!named.name.empty() && database_->HasWaypoint(named.name)) {
+        names.push_back(named.name);
         continue;
       }
-      if (std::optional<std::string> stored = StoreWaypoint(point, std::move(name), path)) {
+      if (std::optional<std::string> stored = StoreWaypoint(point, named.name, path)) {
+        NoteRenamed(named, *stored, false, report);
         report.waypoints.push_back(*stored);
         names.push_back(std::move(*stored));
       }
     }
     if (names.empty()) continue;
-    std::string routeName = FitImportedName(route.name);
+    const ImportedName named = routeNames_.NameFor(route.name);
+    std::string routeName = named.name;
     if (routeName.empty()) {
       routeName = unnamedRoutes == 0 ? fileRouteName
                                      : fileRouteName + "_" + std::to_string(unnamedRoutes + 1);
@@ -283,6 +309,7 @@ void GpxImport::StoreRoutes(const GpxContent& content, const std::string& path,
       continue;
     }
     if (const std::optional<Route> stored = database_->RouteAt(database_->LastUsedRoute())) {
+      NoteRenamed(named, stored->Name(), true, report);
       report.routes.push_back(stored->Name());
     }
   }

@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "exchange/file_import.h"
 #include "exchange/gpx_reader.h"
 #include "exchange/import_progress.h"
+#include "exchange/imported_names.h"
 #include "exchange/imported_waypoint_index.h"
 #include "exchange/text_encoding.h"
 #include "platform/prompter.h"
@@ -28,12 +30,6 @@ inline constexpr std::string_view kGpxSkippedText =
 // Problems listed in the message; the rest are counted.
 inline constexpr size_t kGpxListedProblems = 10;
 
-// A name from a file as the navigation database can keep it: "," and "*"
-// become ";", control characters blanks, blanks around it go and it is cut
-// to kMaxItemNameBytes without splitting a character. Empty when nothing is
-// left.
-std::string FitImportedName(std::string_view name);
-
 // The Recorded track's points for the trkpt elements of a file, made one
 // after the other in file order.
 //
@@ -43,7 +39,8 @@ std::string FitImportedName(std::string_view name);
 // is (kImportedLineFirstSecond on, a second apart). Without a speed in the
 // file a point's speed is the distance from the point before it over the
 // time between them, without a course its course is the direction from that
-// point. An elevation the file does not give stays unknown.
+// point; such estimates are not marked known (TrackPoint::SpeedKnown). An
+// elevation the file does not give stays unknown.
 class GpxFixMaker {
  public:
   explicit GpxFixMaker(const std::vector<GpxTrackPoint>& points);
@@ -68,8 +65,10 @@ class GpxFixMaker {
 // Recorded track (GpxFixMaker); a file without any leaves it alone. wpt
 // elements become waypoints and rte elements routes of the navigation
 // database, merged with its questions (MergeMode::kAsk); a route point whose
-// name no stored waypoint has becomes a waypoint first. Unnamed points are
-// named as KML points are (past the 10,000th the name of the waypoint an
+// name no stored waypoint has becomes a waypoint first. Names that the cut
+// to 40 bytes would make the same are kept apart (ImportedNames); the items
+// stored under such a name are named in one message at the end. Unnamed
+// points are named as KML points are (past the 10,000th the name of the waypoint an
 // earlier import of the file stored at that position with that
 // description, if any), unnamed routes after the file. Messages go through
 // the prompter with the caption "Irreparable Error".
@@ -100,6 +99,10 @@ class GpxImport {
   // The stored waypoint's name, or nothing when the merge dropped it.
   std::optional<std::string> StoreWaypoint(const GpxWaypoint& point, std::string name,
                                            const std::string& path);
+  // Notes in `report` an item stored under a name of its own, once per kind.
+  void NoteRenamed(const ImportedName& named, const std::string& stored, bool route,
+                   ImportReport& report);
+  void ShowRenamed(const ImportReport& report);
   ImportReport Fail(ImportReport::Failure failure, std::string text);
   void Show(std::string text, PromptIcon icon);
 
@@ -113,8 +116,14 @@ class GpxImport {
   size_t generatedNames_ = 0;
   std::string waypointPrefix_;
   // Stored waypoints that lend their names to unnamed points past the
-  // 10,000th; only made for a file with that many points.
+  // 10,000th; only made for a file with that many unnamed points.
   std::optional<ImportedWaypointIndex> storedNames_;
+  // The names of the file's waypoints (wpt and rtept) and of its routes.
+  ImportedNames waypointNames_;
+  ImportedNames routeNames_;
+  // The file's names already noted as renamed, by kind.
+  std::unordered_set<std::string> renamedWaypoints_;
+  std::unordered_set<std::string> renamedRoutes_;
 };
 
 }  // namespace orv

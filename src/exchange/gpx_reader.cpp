@@ -18,7 +18,6 @@ using gpx_reader_internal::Trim;
 
 namespace {
 
-constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;
 // How deep a speed or course is looked for inside <extensions>: one program's
 // extension element and its children.
 constexpr int kExtensionDepth = 3;
@@ -37,6 +36,8 @@ constexpr NumberField kSpeed{"speed", 0.0, 1e6, "0", "1000000"};
 constexpr NumberField kCourse{"course", 0.0, 360.0, "0", "360"};
 constexpr NumberField kGeoidHeight{"geoidheight", -1000.0, 1000.0, "-1000", "1000"};
 constexpr NumberField kSatellites{"sat", 0.0, 999.0, "0", "999"};
+// Some thirty years of motion folded into one point is the most anyone records.
+constexpr double kMaxFoldedMovingSeconds = 1e9;
 
 bool IsQuote(char16_t c) {
   return c == u'"' || c == u'\'';
@@ -321,6 +322,12 @@ void GpxWalker::ReadExtensions(int element, int depth, GpxTrackPoint& point) {
       const std::optional<double> course = ParseGpxNumber(TextOf(child, storage));
       if (course && *course >= kCourse.minimum && *course <= kCourse.maximum) {
         point.courseDegrees = *course;
+      }
+    } else if (name == u"foldedMovingSeconds") {
+      const std::optional<double> seconds = ParseGpxNumber(TextOf(child, storage));
+      if (seconds && *seconds >= 0.0 && *seconds <= kMaxFoldedMovingSeconds &&
+          *seconds == std::floor(*seconds)) {
+        point.foldedMovingSeconds = static_cast<int32_t>(*seconds);
       }
     } else if (depth > 1) {
       ReadExtensions(child, depth - 1, point);

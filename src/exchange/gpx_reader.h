@@ -23,6 +23,9 @@ inline constexpr std::string_view kGpxOutOfRangeText = "<%1> %2 %3 is out of ran
 inline constexpr std::string_view kGpxBadTimeText =
     "<%1> time \"%2\" is not a UTC date and time such as 2024-03-23T12:00:00Z";
 
+// GPX gives speeds in metres a second, the program keeps knots.
+inline constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;
+
 // One trkpt as read: signed decimal degrees, and what the file gave besides.
 struct GpxTrackPoint {
   static constexpr double kNotGiven = TrackPoint::kUnknown;
@@ -33,8 +36,9 @@ struct GpxTrackPoint {
   double speedKnots = kNotGiven;       // <speed> (GPX 1.0 or an extension) is metres a second
   double courseDegrees = kNotGiven;    // true
   double geoidSeparation = kNotGiven;  // metres
-  int64_t secondsSinceEpoch = 0;       // UTC, when hasTime; a fraction of a second is cut off
+  int64_t secondsSinceEpoch = 0;       // UTC, when hasTime; to the nearest second
   int32_t satellites = -1;
+  int32_t foldedMovingSeconds = 0;  // our own extension (TrackPoint::FoldedMovingSeconds)
   bool hasTime = false;
 };
 
@@ -79,15 +83,17 @@ struct GpxContent {
 
 // Reads a GPX 1.0 or 1.1 document. Element names are compared without their
 // namespace prefix, so "gpx:trkpt" is a trkpt; elements the import does not
-// use (metadata, extensions other than a speed or course) are passed over.
+// use (metadata; in extensions, everything but a speed or course, as the
+// track point extension has them under any prefix, and our own
+// foldedMovingSeconds) are passed over.
 // A point is left out as a whole when its lat or lon is missing, no number
 // or outside the globe, or when its time, ele, speed, course or geoidheight
 // cannot be read.
 GpxContent ReadGpxText(std::u16string text);
 
 // An xsd:dateTime as GPX writes it, "2024-03-23T12:00:00Z", with optional
-// fractions of a second (cut off) and an optional offset from UTC ("+02:00";
-// none means UTC). Years 1970 to 9999.
+// fractions of a second (to the nearest second) and an optional offset from
+// UTC ("+02:00"; none means UTC). Years 1970 to 9999.
 std::optional<int64_t> ParseGpxTime(std::u16string_view text);
 
 // A decimal number with optional blanks around it and an optional exponent,

@@ -125,10 +125,14 @@ std::optional<int64_t> ParseGpxTime(std::u16string_view text) {
   if (!minute || !take(u':')) return std::nullopt;
   const std::optional<int> second = number(2);
   if (!second) return std::nullopt;
+  // To the nearest second, as a receiver's time is read: cut off, a time of
+  // .99 would fall a second before the point that follows it.
+  int roundUp = 0;
   if (take(u'.')) {
     const size_t first = pos;
     while (pos < text.size() && IsDigit(text[pos])) ++pos;
     if (pos == first) return std::nullopt;
+    roundUp = text[first] >= u'5' ? 1 : 0;
   }
   int64_t offset = 0;
   if (!take(u'Z') && pos < text.size()) {
@@ -149,8 +153,8 @@ std::optional<int64_t> ParseGpxTime(std::u16string_view text) {
   }
   // A day beyond the month's last rolls over into the next month.
   if (FixTime::FromFields(*year, *month, *day, 0, 0, 0).Day() != *day) return std::nullopt;
-  return FixTime::FromFields(*year, *month, *day, *hour, *minute, *second).SecondsSinceEpoch() -
-         offset;
+  return FixTime::FromFields(*year, *month, *day, *hour, *minute, *second).SecondsSinceEpoch() +
+         roundUp - offset;
 }
 
 std::optional<double> ParseGpxNumber(std::u16string_view text) {

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
+#include "exchange/gpx_reader.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_escape.h"
 #include "nav/navigation_database.h"
@@ -22,12 +25,54 @@ namespace orv {
 namespace {
 
 // Points formatted per visit of the track: the track's lock is held for a
-// fraction of a millisecond at a time, and a batch (under 200 bytes a point)
-// fits into the buffer's reserve beyond kGpxBufferBytes.
-constexpr int32_t kPointBatch = 1024;
+// fraction of a millisecond at a time, and a batch (under 400 bytes a point
+// with its speed and course) fits into the buffer's reserve beyond kGpxBufferBytes.
+constexpr int32_t kPointBatch = 512;
 
 // Half a unit of the last decimal, for 0 to 9 decimals.
 constexpr double kHalfUnit[] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+
+// The largest speed the reader takes, in metres a second.
+constexpr double kMaxSpeedMetresPerSecond = 1e6;
+
+// The shortest plain decimal (no exponent, which xsd:decimal lacks) that
+// reads back as `value`, cut to `maxDecimals` when it needs more; no "-0".
+std::string_view ShortestDecimal(double value, int maxDecimals, char (&text)[400]) {
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
+  const char* point = std::find(text, end, '.');
+  if (end - point - 1 > maxDecimals) {
+    end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, maxDecimals).ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  std::string_view written(text, static_cast<size_t>(end - text));
+  if (written == "-0") written.remove_prefix(1);
+  return written;
+}
+
+// Knots as the GPX reader makes them of a speed in metres a second.
+bool ReadsBackAs(std::string_view text, double knots) {
+  double metresPerSecond = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), metresPerSecond);
+  return metresPerSecond * kKnotsPerMetreSecond == knots;
+}
+
+// A speed in metres a second that the reader takes back as exactly `knots`,
+// so that a track read back keeps its movement filter's decisions and its
+// statistics to the last bit. Not every double of knots is the product of
+// one in metres a second: such a speed is written as the nearest one that
+// is, which then reads back and writes again unchanged.
+std::string_view SpeedText(double knots, char (&text)[400], bool nearest = false) {
+  const double estimate = knots / kKnotsPerMetreSecond;
+  for (const double candidate : {estimate, std::nextafter(estimate, 0.0),
+                                 std::nextafter(estimate, std::numeric_limits<double>::max())}) {
+    const std::string_view written =
+        ShortestDecimal(candidate, std::numeric_limits<int>::max(), text);
+    if (ReadsBackAs(written, knots)) return written;
+  }
+  if (nearest) return ShortestDecimal(estimate, std::numeric_limits<int>::max(), text);
+  return SpeedText(estimate * kKnotsPerMetreSecond, text, true);
+}
 
 std::string_view FileNameOf(std::string_view path) {
   const size_t slash = path.find_last_of('/');
@@ -145,14 +190,50 @@ class GpxText {
   int error_ = 0;
 };
 
+// The point's measured speed and course, within the ranges the extension's
+// schema and the reader take, and its folded seconds of motion; nothing when
+// it has none of them.
+void WriteExtensions(std::string& out, const TrackPoint& point) {
+  char text[400];
+  const double knots = point.SpeedKnots();
+  const bool hasSpeed = point.SpeedKnown() && knots >= 0.0 &&
+                        knots / kKnotsPerMetreSecond <= kMaxSpeedMetresPerSecond;
+  double course = point.CourseDegrees();
+  // North may come as 360; the schema's degrees stop short of it.
+  if (course == 360.0) course = 0.0;
+  const bool hasCourse = point.CourseKnown() && course >= 0.0 && course < 360.0;
+  const int32_t folded = point.FoldedMovingSeconds();
+  if (!hasSpeed && !hasCourse && folded <= 0) return;
+  out += "        <extensions>\n";
+  if (hasSpeed || hasCourse) out += "          <gpxtpx:TrackPointExtension>\n";
+  if (hasSpeed) {
+    out += "            <gpxtpx:speed>";
+    out += SpeedText(knots, text);
+    out += "</gpxtpx:speed>\n";
+  }
+  if (hasCourse) {
+    out += "            <gpxtpx:course>";
+    out += ShortestDecimal(course, kGpxCoordinateDecimals, text);
+    out += "</gpxtpx:course>\n";
+  }
+  if (hasSpeed || hasCourse) out += "          </gpxtpx:TrackPointExtension>\n";
+  if (folded > 0) {
+    out += "          <orv:foldedMovingSeconds>";
+    AppendInteger(out, folded);
+    out += "</orv:foldedMovingSeconds>\n";
+  }
+  out += "        </extensions>\n";
+}
+
 void WriteTrackPoint(GpxText& gpx, const TrackPoint& point) {
   if (!point.Position().IsValid()) return;
   std::string& out = gpx.Out();
   gpx.PositionTag("      ", "trkpt", point.Position());
   const double altitude = point.AltitudeMsl();
   if (altitude != TrackPoint::kUnknown && std::isfinite(altitude)) {
+    char text[400];
     out += "        <ele>";
-    gpx.Decimal(altitude, kGpxElevationDecimals);
+    out += ShortestDecimal(altitude, kGpxMaxElevationDecimals, text);
     out += "</ele>\n";
   }
   // A time of day without its date is no dateTime.
@@ -166,6 +247,7 @@ void WriteTrackPoint(GpxText& gpx, const TrackPoint& point) {
     AppendInteger(out, point.SatellitesInUse());
     out += "</sat>\n";
   }
+  WriteExtensions(out, point);
   out += "      </trkpt>\n";
 }
 
@@ -242,8 +324,20 @@ int WriteGpx(const GpxWriteContent& content, const std::function<int(std::string
   gpx.Attribute(content.creator);
   out += "\" xmlns=\"";
   out += kGpxNamespace;
-  out += "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"";
+  out += '"';
+  if (content.track != nullptr) {
+    out += " xmlns:gpxtpx=\"";
+    out += kTrackPointExtensionNamespace;
+    out += "\" xmlns:orv=\"";
+    out += kOrvelleExtensionNamespace;
+    out += '"';
+  }
+  out += " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"";
   out += kGpxSchemaLocation;
+  if (content.track != nullptr) {
+    out += ' ';
+    out += kTrackPointExtensionSchemaLocation;
+  }
   out += "\">\n";
   // The schema's order: waypoints, routes, tracks.
   if (content.database != nullptr && !WriteDatabase(gpx, *content.database)) return gpx.Error();
@@ -262,8 +356,8 @@ std::string GpxDocumentOf(const Track* track, const DatabaseContents* contents,
   return document;
 }
 
-TrackSaveOutcome SaveGpx(const std::string& path, const GpxWriteContent& content, Prompter& prompter,
-                         bool confirm) {
+TrackSaveOutcome SaveGpx(const std::string& path, const GpxWriteContent& content,
+                         Prompter& prompter, bool confirm) {
   // Written beside the old file and renamed over it only when whole, so a
   // full disk leaves the old file as it was.
   const std::optional<FileError> error = ReplaceFileBy(path, [&](const std::string& temporary) {

@@ -9,6 +9,9 @@ ImportedWaypointIndex::ImportedWaypointIndex(const NavigationDatabase& database,
                                              std::string_view path) {
   const std::string databasePath = database.DatabasePath();
   const DatabaseContents contents = database.Contents();
+  // At most one key per stored waypoint: no rehash while an import of many
+  // points fills it.
+  names_.reserve(contents.waypoints.size());
   for (const Waypoint& waypoint : contents.waypoints) {
     const std::string& place = waypoint.PlaceToStore();
     if (place != path && (databasePath.empty() || place != databasePath)) continue;

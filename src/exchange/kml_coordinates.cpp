@@ -109,13 +109,16 @@ NumberRead ReadDecimal(std::u16string_view field, double& value) {
 }
 
 struct Axis {
+  std::string_view owner;
   std::string_view name;
   double limit;
   std::string_view low;
   std::string_view high;
 };
-constexpr Axis kLongitude{"longitude", 180.0, "-180", "180"};
-constexpr Axis kLatitude{"latitude", 90.0, "-90", "90"};
+constexpr Axis kLongitude{"coordinates", "longitude", 180.0, "-180", "180"};
+constexpr Axis kLatitude{"coordinates", "latitude", 90.0, "-90", "90"};
+constexpr Axis kTrackLongitude{"gx:coord", "longitude", 180.0, "-180", "180"};
+constexpr Axis kTrackLatitude{"gx:coord", "latitude", 90.0, "-90", "90"};
 
 // One number of a tuple; false, with the reason in `problem` when given,
 // when it cannot be used.
@@ -124,12 +127,22 @@ bool ReadAxis(std::u16string_view field, const Axis& axis, double& value, std::s
   if (read == NumberRead::kOk && std::fabs(value) <= axis.limit) return true;
   if (problem != nullptr) {
     const std::string shown = Shown(TrimWhiteSpace(field));
-    *problem = read == NumberRead::kNotNumber
-                   ? GpxMessage(kGpxNotNumberText, {"coordinates", axis.name, shown})
-                   : GpxMessage(kGpxOutOfRangeText,
-                                {"coordinates", axis.name, shown, axis.low, axis.high});
+    *problem =
+        read == NumberRead::kNotNumber
+            ? GpxMessage(kGpxNotNumberText, {axis.owner, axis.name, shown})
+            : GpxMessage(kGpxOutOfRangeText, {axis.owner, axis.name, shown, axis.low, axis.high});
   }
   return false;
+}
+
+// The first field of `text` up to white space, and the rest after it.
+std::u16string_view TakeField(std::u16string_view& text) {
+  text = TrimWhiteSpace(text);
+  size_t end = 0;
+  while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
+  const std::u16string_view field = text.substr(0, end);
+  text = TrimWhiteSpace(text.substr(end));
+  return field;
 }
 
 bool IsListBlank(char16_t c) {
@@ -178,6 +191,36 @@ std::optional<LatLong> ParseCoordinateTuple(std::u16string_view tuple, std::stri
   const std::optional<KmlCoordinate> coordinate = ParseCoordinateDegrees(tuple, problem);
   if (!coordinate) return std::nullopt;
   return coordinate->Position();
+}
+
+std::optional<KmlTrackCoordinate> ParseTrackCoordinate(std::u16string_view text,
+                                                       std::string* problem) {
+  std::u16string_view rest = text;
+  const std::u16string_view longitudeField = TakeField(rest);
+  const std::u16string_view latitudeField = TakeField(rest);
+  if (latitudeField.empty()) {
+    if (problem != nullptr) {
+      *problem = GpxMessage(kKmlTrackNoLatitudeText, {Shown(TrimWhiteSpace(text))});
+    }
+    return std::nullopt;
+  }
+  KmlTrackCoordinate coordinate;
+  if (!ReadAxis(longitudeField, kTrackLongitude, coordinate.longitude, problem) ||
+      !ReadAxis(latitudeField, kTrackLatitude, coordinate.latitude, problem)) {
+    return std::nullopt;
+  }
+  // The rest, if anything, is the altitude: a fourth number makes it none.
+  if (!rest.empty()) {
+    double altitude = 0.0;
+    if (ReadDecimal(rest, altitude) != NumberRead::kOk) {
+      if (problem != nullptr) {
+        *problem = GpxMessage(kGpxNotNumberText, {"gx:coord", "altitude", Shown(rest)});
+      }
+      return std::nullopt;
+    }
+    coordinate.altitude = altitude;
+  }
+  return coordinate;
 }
 
 void ParseCoordinateList(std::u16string_view text, std::vector<KmlCoordinate>& out,

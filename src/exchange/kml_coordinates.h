@@ -25,6 +25,15 @@ struct KmlCoordinate {
 // the owner "coordinates" and the field "longitude" or "latitude".
 inline constexpr std::string_view kKmlNoCoordinatesText = "<%1> has no coordinates";
 inline constexpr std::string_view kKmlNoLatitudeText = "<coordinates> \"%1\" has no latitude";
+inline constexpr std::string_view kKmlTrackNoLatitudeText = "<gx:coord> \"%1\" has no latitude";
+
+// A gx:coord as read: the position in signed decimal degrees and the
+// altitude in metres, when it has one.
+struct KmlTrackCoordinate {
+  double latitude = 0.0;
+  double longitude = 0.0;
+  std::optional<double> altitude;
+};
 
 // One "lon,lat[,alt]" tuple of a KML coordinates text. Each of the two
 // numbers may have white space around it; the altitude is not used and not
@@ -38,6 +47,15 @@ std::optional<KmlCoordinate> ParseCoordinateDegrees(std::u16string_view tuple,
 // The same as a position.
 std::optional<LatLong> ParseCoordinateTuple(std::u16string_view tuple,
                                             std::string* problem = nullptr);
+
+// The "lon lat [alt]" of a gx:coord: numbers as a tuple's, separated and
+// surrounded by white space, the altitude any finite number. Numbers that
+// are no number or out of range take kGpxNotNumberText and
+// kGpxOutOfRangeText with the owner "gx:coord" and the field "longitude",
+// "latitude" or "altitude"; a text of one number takes
+// kKmlTrackNoLatitudeText.
+std::optional<KmlTrackCoordinate> ParseTrackCoordinate(std::u16string_view text,
+                                                       std::string* problem = nullptr);
 
 // Told why a piece of a coordinates text is no tuple.
 using CoordinateProblemFn = std::function<void(std::string problem)>;

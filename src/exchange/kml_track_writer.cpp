@@ -10,7 +10,7 @@
 #include "app/speed_class.h"
 #include "app/track.h"
 #include "exchange/text_encoding.h"
-#include "exchange/xml_tree.h"
+#include "exchange/xml_escape.h"
 #include "nav/geodesy.h"
 
 namespace orv {
@@ -24,7 +24,15 @@ struct ExportPoint {
   double altitude = 0.0;  // a missing altitude already replaced by 75
   double speedKnots = 0.0;
   double tripNm = 0.0;
+  FixTime time;
   bool hasPosition = false;
+  bool hasTime = false;  // a date and time, not a time of day alone
+};
+
+// A segment's first and last point.
+struct SegmentEnds {
+  const ExportPoint* start;
+  const ExportPoint* end;
 };
 
 void AppendFixed(std::string& out, double value, int decimals) {
@@ -34,14 +42,65 @@ void AppendFixed(std::string& out, double value, int decimals) {
   out.append(buffer, result.ptr);
 }
 
-std::u16string Widen(std::string_view ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
+// The altitude as the document gives it: rounded to the metre; -0.4 is 0, not "-0".
+void AppendMetres(std::string& out, double altitude) {
+  const double metres = std::round(altitude);
+  AppendFixed(out, metres == 0.0 ? 0.0 : metres, 0);
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  for (auto n = result.ptr - buffer; n < width; ++n) out.push_back('0');
+  out.append(buffer, result.ptr);
+}
+
+// "2024-03-23T12:00:00Z".
+void AppendTime(std::string& out, const FixTime& time) {
+  AppendDigits(out, time.Year(), 4);
+  out.push_back('-');
+  AppendDigits(out, time.Month(), 2);
+  out.push_back('-');
+  AppendDigits(out, time.Day(), 2);
+  out.push_back('T');
+  AppendDigits(out, time.Hour(), 2);
+  out.push_back(':');
+  AppendDigits(out, time.Minute(), 2);
+  out.push_back(':');
+  AppendDigits(out, time.Second(), 2);
+  out.push_back('Z');
+}
+
+void AppendElement(std::string& out, std::string_view name, std::string_view text) {
+  out += '<';
+  out += name;
+  out += '>';
+  out += text;
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+void Open(std::string& out, std::string_view name) {
+  out += '<';
+  out += name;
+  out += ">\r\n";
+}
+
+void Close(std::string& out, std::string_view name) {
+  out += "</";
+  out += name;
+  out += ">\r\n";
+}
+
+std::string Utf8(std::u16string_view text) {
+  return Utf16ToUtf8(text);
 }
 
 // The speed class's style id as an XML id: the class names begin with a digit,
 // which an xs:ID may not, so every one carries the same prefix.
-std::u16string StyleId(const SpeedClass& speedClass) {
-  return u"speed_" + Widen(speedClass.style_id);
+std::string StyleId(const SpeedClass& speedClass) {
+  return "speed_" + std::string(speedClass.style_id);
 }
 
 std::vector<ExportPoint> CopyPoints(const Track& track) {
@@ -56,128 +115,226 @@ std::vector<ExportPoint> CopyPoints(const Track& track) {
         point.AltitudeMsl() == TrackPoint::kUnknown ? kKmlMissingAltitude : point.AltitudeMsl();
     copy.speedKnots = point.SpeedKnots();
     copy.tripNm = point.TripAtPoint();
+    copy.time = point.GetFixTime();
+    copy.hasTime = !copy.time.IsTimeOnly();
     points.push_back(copy);
   });
   return points;
 }
 
-// Builds the element tree; every step can fail, and the first failure ends it.
-class DocumentBuilder {
- public:
-  explicit DocumentBuilder(const KmlTrackOptions& options) : options_(options) {}
-
-  bool Build(const std::vector<ExportPoint>& points, std::string_view documentName,
-             const KmlTrackWriter& writer) {
-    return Root() && tree_.EnterElement() && tree_.AppendElement(u"Document") &&
-           tree_.EnterElement() && tree_.AppendElement(u"name", Utf8ToUtf16(documentName)) &&
-           Styles() && Overview(points) && (!options_.colored || Segments(points, writer));
+// A segment runs from its start to the first later point whose direction
+// from the start deviates by more than half a degree from the direction of
+// the previous segment; the first segment ends at the first point that
+// moved, the last at the last point.
+std::vector<SegmentEnds> CutSegments(const std::vector<ExportPoint>& points) {
+  constexpr double kUnsetBearing = -1.0;
+  constexpr double kCutDegrees = 0.5;
+  std::vector<SegmentEnds> segments;
+  const ExportPoint* start = nullptr;
+  double bearing = kUnsetBearing;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const ExportPoint& point = points[i];
+    if (start == nullptr || !start->hasPosition) {
+      start = &point;
+      continue;
+    }
+    // Without a position there is no direction to measure.
+    if (!point.hasPosition) continue;
+    if (point.latitude == start->latitude && point.longitude == start->longitude) continue;
+    const double b =
+        GeoAzimuth(start->latitude, start->longitude, point.latitude, point.longitude) + 360.0;
+    bool close = false;
+    if (bearing == kUnsetBearing) {
+      close = true;
+    } else {
+      double d = std::fabs(bearing - b);
+      if (d > 180.0) d = 360.0 - d;
+      close = d > kCutDegrees || i + 1 == points.size();
+    }
+    if (!close) continue;
+    bearing = b;
+    segments.push_back({start, &point});
+    start = &point;
   }
+  return segments;
+}
 
-  const std::u16string& Text() const { return tree_.DocumentText(); }
+// Writes the document into one string reserved for it up front; every
+// number is formatted in place, nothing is allocated per point.
+class DocumentWriter {
+ public:
+  DocumentWriter(const KmlTrackOptions& options, const KmlTrackWriter& writer)
+      : options_(options), writer_(writer) {}
+
+  std::optional<std::string> Build(const std::vector<ExportPoint>& points,
+                                   std::string_view documentName) {
+    const std::vector<SegmentEnds> segments =
+        options_.colored ? CutSegments(points) : std::vector<SegmentEnds>();
+    size_t timed = 0;
+    for (const ExportPoint& p : points) timed += p.hasPosition && p.hasTime;
+    // Generous per-item bounds of ordinary values; a longer document just grows.
+    out_.reserve(8192 + documentName.size() * 6 + points.size() / 10 * 40 + segments.size() * 420 +
+                 timed * 140);
+
+    out_ += kKmlDeclaration;
+    out_ += "<kml xmlns=\"";
+    out_ += Utf8(kKmlNamespace);
+    out_ += "\" xmlns:gx=\"";
+    out_ += Utf8(kKmlGoogleExtensionNamespace);
+    out_ += "\" xmlns:kml=\"";
+    out_ += Utf8(kKmlNamespace);
+    out_ += "\" xmlns:atom=\"";
+    out_ += Utf8(kAtomNamespace);
+    out_ += "\">\r\n";
+    Open(out_, "Document");
+    AppendElement(out_, "name", Utf16ToUtf8(EscapeXmlText(Utf8ToUtf16(documentName))));
+    Styles();
+    if (timed > 0) TrackSchema();
+    Overview(points);
+    for (const SegmentEnds& segment : segments) {
+      if (!Segment(*segment.start, *segment.end)) return std::nullopt;
+    }
+    if (timed > 0) TimedTrack(points);
+    Close(out_, "Document");
+    Close(out_, "kml");
+    return std::move(out_);
+  }
 
  private:
-  bool Root() {
-    return tree_.AppendElement(u"kml") &&
-           tree_.SetAttribute(tree_.CurrentElement(), u"xmlns", kKmlNamespace) &&
-           tree_.SetAttribute(tree_.CurrentElement(), u"xmlns:gx", kKmlGoogleExtensionNamespace) &&
-           tree_.SetAttribute(tree_.CurrentElement(), u"xmlns:kml", kKmlNamespace) &&
-           tree_.SetAttribute(tree_.CurrentElement(), u"xmlns:atom", kAtomNamespace);
+  void Style(std::string_view id, std::string_view color, std::string_view width) {
+    out_ += "<Style id=\"";
+    out_ += id;
+    out_ += "\">\r\n";
+    Open(out_, "LineStyle");
+    AppendElement(out_, "color", color);
+    AppendElement(out_, "width", width);
+    Close(out_, "LineStyle");
+    Close(out_, "Style");
   }
 
-  bool Style(std::u16string_view id, std::u16string_view color, std::u16string_view width) {
-    return tree_.AppendElement(u"Style") && tree_.SetAttribute(tree_.CurrentElement(), u"id", id) &&
-           tree_.EnterElement() && tree_.AppendElement(u"LineStyle") && tree_.EnterElement() &&
-           tree_.AppendElement(u"color", color) && tree_.AppendElement(u"width", width) &&
-           tree_.LeaveElement() && tree_.LeaveElement();
-  }
-
-  bool Styles() {
+  void Styles() {
     // A coloured track hides the overview line (it only carries the tour) behind
     // the segments; a plain one shows it as a broad opaque blue line.
-    const bool overviewStyled = options_.colored ? Style(kOverviewStyleId, u"00ffffff", u"1")
-                                                 : Style(kOverviewStyleId, u"ffff0000", u"6");
-    if (!overviewStyled) return false;
-    if (!options_.colored) return true;
-    for (const SpeedClass& speedClass : SpeedClasses()) {
-      if (!Style(StyleId(speedClass), Widen(KmlColorText(speedClass)), u"6")) return false;
+    const std::string overviewId = Utf8(kOverviewStyleId);
+    if (!options_.colored) {
+      Style(overviewId, "ffff0000", "6");
+      return;
     }
-    return true;
+    Style(overviewId, "00ffffff", "1");
+    for (const SpeedClass& speedClass : SpeedClasses()) {
+      Style(StyleId(speedClass), KmlColorText(speedClass), "6");
+    }
   }
 
-  bool LineString(std::u16string_view coordinates) {
-    return tree_.AppendElement(u"LineString") && tree_.EnterElement() &&
-           tree_.AppendElement(u"tessellate", u"1") &&
-           (!options_.Absolute() || tree_.AppendElement(u"altitudeMode", u"absolute")) &&
-           tree_.AppendElement(u"coordinates", coordinates) && tree_.LeaveElement();
+  // Declares the per-point values the timed track carries beside its times.
+  void TrackSchema() {
+    out_ += "<Schema id=\"";
+    out_ += Utf8(kKmlTrackSchemaId);
+    out_ += "\">\r\n<gx:SimpleArrayField name=\"";
+    out_ += Utf8(kKmlTrackSpeedField);
+    out_ += "\" type=\"double\">\r\n";
+    AppendElement(out_, "displayName", "Speed (kn)");
+    Close(out_, "gx:SimpleArrayField");
+    Close(out_, "Schema");
   }
 
-  bool Overview(const std::vector<ExportPoint>& points) {
-    std::string coordinates = "\r\n";
+  void AltitudeMode() {
+    if (options_.Absolute()) AppendElement(out_, "altitudeMode", "absolute");
+  }
+
+  void PlacemarkHead(std::string_view name, std::string_view styleUrl) {
+    Open(out_, "Placemark");
+    AppendElement(out_, "name", name);
+    out_ += "<styleUrl>#";
+    out_ += styleUrl;
+    out_ += "</styleUrl>\r\n";
+  }
+
+  void LineStringHead() {
+    Open(out_, "LineString");
+    AppendElement(out_, "tessellate", "1");
+    AltitudeMode();
+    out_ += "<coordinates>";
+  }
+
+  void LineStringTail() {
+    out_ += "</coordinates>\r\n";
+    Close(out_, "LineString");
+    Close(out_, "Placemark");
+  }
+
+  void Overview(const std::vector<ExportPoint>& points) {
+    PlacemarkHead(Utf8(kOverviewPlacemarkName), Utf8(kOverviewStyleId));
+    LineStringHead();
+    out_ += "\r\n";
     for (size_t i = 0; i < points.size(); i += 10) {
       const ExportPoint& p = points[i];
-      if (p.hasPosition)
-        KmlTrackWriter::AppendTuple(coordinates, p.latitude, p.longitude, p.altitude);
+      if (p.hasPosition) KmlTrackWriter::AppendTuple(out_, p.latitude, p.longitude, p.altitude);
     }
-    std::u16string styleUrl = u"#";
-    styleUrl += kOverviewStyleId;
-    return tree_.AppendElement(u"Placemark") && tree_.EnterElement() &&
-           tree_.AppendElement(u"name", kOverviewPlacemarkName) &&
-           tree_.AppendElement(u"styleUrl", styleUrl) && LineString(Widen(coordinates)) &&
-           tree_.LeaveElement();
+    LineStringTail();
   }
 
-  bool Segment(const ExportPoint& start, const ExportPoint& end, const KmlTrackWriter& writer) {
+  bool Segment(const ExportPoint& start, const ExportPoint& end) {
     const std::optional<size_t> row = SpeedClassForKml(start.speedKnots);
     if (!row) return false;
-    std::string coordinates;
-    KmlTrackWriter::AppendTuple(coordinates, start.latitude, start.longitude, start.altitude);
-    KmlTrackWriter::AppendTuple(coordinates, end.latitude, end.longitude, end.altitude);
-    std::u16string styleUrl = u"#" + StyleId(SpeedClasses()[*row]);
-    return tree_.AppendElement(u"Placemark") && tree_.EnterElement() &&
-           tree_.AppendElement(u"name", Widen(writer.SegmentName(start.tripNm, start.speedKnots,
-                                                                 start.altitude))) &&
-           tree_.AppendElement(u"styleUrl", styleUrl) && LineString(Widen(coordinates)) &&
-           tree_.LeaveElement();
+    Open(out_, "Placemark");
+    out_ += "<name>";
+    writer_.AppendSegmentName(out_, start.tripNm, start.speedKnots, start.altitude);
+    out_ += "</name>\r\n<styleUrl>#speed_";
+    out_ += SpeedClasses()[*row].style_id;
+    out_ += "</styleUrl>\r\n";
+    LineStringHead();
+    KmlTrackWriter::AppendTuple(out_, start.latitude, start.longitude, start.altitude);
+    KmlTrackWriter::AppendTuple(out_, end.latitude, end.longitude, end.altitude);
+    LineStringTail();
+    return true;
   }
 
-  // A segment runs from its start to the first later point whose direction
-  // from the start deviates by more than half a degree from the direction of
-  // the previous segment; the first segment ends at the first point that
-  // moved, the last at the last point.
-  bool Segments(const std::vector<ExportPoint>& points, const KmlTrackWriter& writer) {
-    constexpr double kUnsetBearing = -1.0;
-    constexpr double kCutDegrees = 0.5;
-    const ExportPoint* start = nullptr;
-    double bearing = kUnsetBearing;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const ExportPoint& point = points[i];
-      if (start == nullptr || !start->hasPosition) {
-        start = &point;
-        continue;
-      }
-      // Without a position there is no direction to measure.
-      if (!point.hasPosition) continue;
-      if (point.latitude == start->latitude && point.longitude == start->longitude) continue;
-      const double b =
-          GeoAzimuth(start->latitude, start->longitude, point.latitude, point.longitude) + 360.0;
-      bool close = false;
-      if (bearing == kUnsetBearing) {
-        close = true;
-      } else {
-        double d = std::fabs(bearing - b);
-        if (d > 180.0) d = 360.0 - d;
-        close = d > kCutDegrees || i + 1 == points.size();
-      }
-      if (!close) continue;
-      bearing = b;
-      if (!Segment(*start, point, writer)) return false;
-      start = &point;
+  // Every point with a position and a date: its time, then its place, then
+  // its speed, as gx:Track lists them.
+  void TimedTrack(const std::vector<ExportPoint>& points) {
+    PlacemarkHead(Utf8(kTimedTrackPlacemarkName), Utf8(kOverviewStyleId));
+    Open(out_, "gx:Track");
+    AltitudeMode();
+    for (const ExportPoint& p : points) {
+      if (!p.hasPosition || !p.hasTime) continue;
+      out_ += "<when>";
+      AppendTime(out_, p.time);
+      out_ += "</when>\r\n";
     }
-    return true;
+    for (const ExportPoint& p : points) {
+      if (!p.hasPosition || !p.hasTime) continue;
+      out_ += "<gx:coord>";
+      KmlTrackWriter::AppendTrackCoordinate(out_, p.latitude, p.longitude, p.altitude);
+      out_ += "</gx:coord>\r\n";
+    }
+    Open(out_, "ExtendedData");
+    out_ += "<SchemaData schemaUrl=\"#";
+    out_ += Utf8(kKmlTrackSchemaId);
+    out_ += "\">\r\n<gx:SimpleArrayData name=\"";
+    out_ += Utf8(kKmlTrackSpeedField);
+    out_ += "\">\r\n";
+    for (const ExportPoint& p : points) {
+      if (!p.hasPosition || !p.hasTime) continue;
+      out_ += "<gx:value>";
+      // A speed that is no number is left empty: a reader takes none.
+      if (std::isfinite(p.speedKnots)) {
+        char buffer[32];
+        const double knots = p.speedKnots == 0.0 ? 0.0 : p.speedKnots;
+        out_.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, knots).ptr);
+      }
+      out_ += "</gx:value>\r\n";
+    }
+    Close(out_, "gx:SimpleArrayData");
+    Close(out_, "SchemaData");
+    Close(out_, "ExtendedData");
+    Close(out_, "gx:Track");
+    Close(out_, "Placemark");
   }
 
   const KmlTrackOptions& options_;
-  XmlTree tree_;
+  const KmlTrackWriter& writer_;
+  std::string out_;
 };
 
 }  // namespace
@@ -188,14 +345,21 @@ void KmlTrackWriter::AppendTuple(std::string& out, double latitude, double longi
   out.push_back(',');
   AppendFixed(out, latitude, 6);
   out.push_back(',');
-  // Rounded to the metre; -0.4 is 0, not "-0".
-  const double metres = std::round(altitude);
-  AppendFixed(out, metres == 0.0 ? 0.0 : metres, 0);
+  AppendMetres(out, altitude);
   out.push_back(' ');
 }
 
-std::string KmlTrackWriter::SegmentName(double tripNm, double speedKnots, double altitudeM) const {
-  std::string name;
+void KmlTrackWriter::AppendTrackCoordinate(std::string& out, double latitude, double longitude,
+                                           double altitude) {
+  AppendFixed(out, longitude, 6);
+  out.push_back(' ');
+  AppendFixed(out, latitude, 6);
+  out.push_back(' ');
+  AppendMetres(out, altitude);
+}
+
+void KmlTrackWriter::AppendSegmentName(std::string& name, double tripNm, double speedKnots,
+                                       double altitudeM) const {
   switch (options_.units) {
     case DistanceUnits::kKilometers:
       AppendFixed(name, tripNm * kKilometersPerNauticalMile, 3);
@@ -227,16 +391,17 @@ std::string KmlTrackWriter::SegmentName(double tripNm, double speedKnots, double
     }
   }
   name += ";";
+}
+
+std::string KmlTrackWriter::SegmentName(double tripNm, double speedKnots, double altitudeM) const {
+  std::string name;
+  AppendSegmentName(name, tripNm, speedKnots, altitudeM);
   return name;
 }
 
 std::optional<std::string> KmlTrackWriter::BuildDocument(const Track& track,
                                                          std::string_view documentName) const {
-  DocumentBuilder builder(options_);
-  if (!builder.Build(CopyPoints(track), documentName, *this)) return std::nullopt;
-  std::string content(kKmlDeclaration);
-  content += Utf16ToUtf8(builder.Text());
-  return content;
+  return DocumentWriter(options_, *this).Build(CopyPoints(track), documentName);
 }
 
 bool KmlTrackWriter::Write(const Track& track, int fd, std::string_view documentName,

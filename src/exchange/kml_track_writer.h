@@ -29,14 +29,21 @@ inline constexpr std::u16string_view kKmlGoogleExtensionNamespace =
 inline constexpr std::u16string_view kAtomNamespace = u"http://www.w3.org/2005/Atom";
 inline constexpr std::u16string_view kOverviewStyleId = u"AllPathStyle";
 inline constexpr std::u16string_view kOverviewPlacemarkName = u"Select and click Play Tour";
+// The placemark of the gx:Track, which gives every point its time and
+// carries each point's speed as the values of one field of its own schema.
+inline constexpr std::u16string_view kTimedTrackPlacemarkName = u"Track with times";
+inline constexpr std::u16string_view kKmlTrackSchemaId = u"TrackData";
+inline constexpr std::u16string_view kKmlTrackSpeedField = u"speed_knots";
 // Stands in for a missing altitude, in metres.
 inline constexpr double kKmlMissingAltitude = 75.0;
 
 // Turns a track into a KML 2.2 document for Google Earth: one overview line
 // through every tenth point and, when colouring is on, one line segment per
 // change of direction of more than half a degree, styled by the speed class
-// of its first point. The whole document is built in memory; the writer
-// keeps no state between calls.
+// of its first point; then, when any point has a date, a gx:Track of every
+// point with a position and a date (its time, place and speed), which is
+// what an import reads back. The whole document is built in memory; the
+// writer keeps no state between calls.
 class KmlTrackWriter {
  public:
   explicit KmlTrackWriter(const KmlTrackOptions& options) : options_(options) {}
@@ -52,11 +59,17 @@ class KmlTrackWriter {
              const Prompter* owner) const;
 
   // "lon,lat,alt " as the document writes a point (six decimals, the
-  // altitude's integer part, 75 for a missing one).
+  // altitude rounded to the metre, 75 for a missing one).
   static void AppendTuple(std::string& out, double latitude, double longitude, double altitude);
+  // "lon lat alt" as a gx:coord, with the numbers of a tuple.
+  static void AppendTrackCoordinate(std::string& out, double latitude, double longitude,
+                                    double altitude);
   // The label of a segment: "12.345km, 45.6kmh;" and in absolute mode
   // "12.345km, 45.6kmh, 123.4m;".
   std::string SegmentName(double tripNm, double speedKnots, double altitudeM) const;
+  // The same, appended to `out`.
+  void AppendSegmentName(std::string& out, double tripNm, double speedKnots,
+                         double altitudeM) const;
 
  private:
   KmlTrackOptions options_;

@@ -1,5 +1,7 @@
 #include "nav/named_record_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -26,7 +28,7 @@ NamedRecordList<Record>::NamedRecordList(TargetKind targetKind, std::string_view
 
 template <typename Record>
 bool NamedRecordList<Record>::Has(int index) const {
-  return index >= 0 && static_cast<size_t>(index) < records_.size();
+  return index >= 0 && static_cast<size_t>(index) < Size();
 }
 
 template <typename Record>
@@ -36,7 +38,47 @@ std::optional<Record> NamedRecordList<Record>::At(int index) const {
 }
 
 template <typename Record>
+const Record& NamedRecordList<Record>::operator[](int index) const {
+  Compact();
+  return records_[static_cast<size_t>(index)];
+}
+
+template <typename Record>
+Record& NamedRecordList<Record>::operator[](int index) {
+  Compact();
+  return records_[static_cast<size_t>(index)];
+}
+
+template <typename Record>
+const std::vector<Record>& NamedRecordList<Record>::Records() const {
+  Compact();
+  return records_;
+}
+
+template <typename Record>
+typename std::vector<Record>::iterator NamedRecordList<Record>::begin() {
+  Compact();
+  return records_.begin();
+}
+
+template <typename Record>
+typename std::vector<Record>::iterator NamedRecordList<Record>::end() {
+  Compact();
+  return records_.end();
+}
+
+template <typename Record>
 int NamedRecordList<Record>::Find(std::string_view name) const {
+  const int slot = FindSlot(name);
+  // Below the first retired slot the slot is the index: a name looked up
+  // during a merge costs no compaction.
+  if (slot < 0 || static_cast<size_t>(slot) < firstRetired_) return slot;
+  Compact();
+  return FindSlot(name);
+}
+
+template <typename Record>
+int NamedRecordList<Record>::FindSlot(std::string_view name) const {
   const auto found = names_.find(name);
   return found == names_.end() ? -1 : found->second;
 }
@@ -58,6 +100,7 @@ int NamedRecordList<Record>::Append(Record record) {
 
 template <typename Record>
 void NamedRecordList<Record>::Insert(int index, Record record, ActiveTarget& target) {
+  Compact();
   records_.insert(records_.begin() + index, std::move(record));
   IndexNamesFrom(static_cast<size_t>(index));
   const auto shift = [index](int& value) {
@@ -79,9 +122,36 @@ void NamedRecordList<Record>::Erase(int index, ActiveTarget& target, SettingsSto
 }
 
 template <typename Record>
-void NamedRecordList<Record>::EraseGivingWay(int index, ActiveTarget& target) {
-  DropTargetFrom(index, target);
-  EraseRecord(index, nullptr);
+int NamedRecordList<Record>::GiveWay(int slot, Record record, ActiveTarget& target) {
+  if (target.kind == targetKind_) {
+    // A target below every retired slot has its index as its slot; one set
+    // beyond them while they were retired is compared by index.
+    const bool bySlot = target.index < 0 || static_cast<size_t>(target.index) < firstRetired_;
+    if (target.index >= (bySlot ? slot : IndexOfSlot(slot))) target = ActiveTarget();
+  }
+  const auto at = static_cast<size_t>(slot);
+  if (retiredSlots_.size() < records_.size()) retiredSlots_.resize(records_.capacity(), false);
+  retiredSlots_[at] = true;
+  ++retired_;
+  if (at < firstRetired_) firstRetired_ = at;
+  // The cursors leave the record, as an erase would take them off it; the
+  // last used entry is not persisted for it, as for any give-way.
+  if (lastUsed_ == slot) lastUsed_ = -1;
+  if (current_ == slot) current_ = -1;
+  // Same name: its entry in the name index moves to the new slot.
+  const int newSlot = static_cast<int>(records_.size());
+  names_.find(records_[at].Name())->second = newSlot;
+  records_.push_back(std::move(record));
+  return newSlot;
+}
+
+template <typename Record>
+int NamedRecordList<Record>::IndexOfSlot(int slot) const {
+  if (slot < 0 || static_cast<size_t>(slot) <= firstRetired_) return slot;
+  const size_t end = std::min(static_cast<size_t>(slot), retiredSlots_.size());
+  int index = slot;
+  for (size_t i = firstRetired_; i < end; ++i) index -= retiredSlots_[i] ? 1 : 0;
+  return index;
 }
 
 template <typename Record>
@@ -101,12 +171,28 @@ template <typename Record>
 void NamedRecordList<Record>::Clear() {
   records_.clear();
   names_.clear();
+  retiredSlots_.clear();
+  retired_ = 0;
+  firstRetired_ = kNoneRetired;
   lastUsed_ = -1;
   current_ = -1;
 }
 
 template <typename Record>
+int NamedRecordList<Record>::LastUsed() const {
+  Compact();
+  return lastUsed_;
+}
+
+template <typename Record>
+int NamedRecordList<Record>::Current() const {
+  Compact();
+  return current_;
+}
+
+template <typename Record>
 void NamedRecordList<Record>::SetLastUsed(int index, SettingsStore* persistTo) {
+  Compact();
   lastUsed_ = index < 0 ? -1 : index;
   if (persistTo != nullptr) {
     persistTo->WriteDword(SettingsHive::kCurrentUser, kGeneralSettingsKey, lastUsedSetting_,
@@ -117,6 +203,7 @@ void NamedRecordList<Record>::SetLastUsed(int index, SettingsStore* persistTo) {
 template <typename Record>
 void NamedRecordList<Record>::RestoreLastUsed(SettingsStore& settings) {
   // -1 is stored as 0xFFFFFFFF, which is out of range like any stale index.
+  Compact();
   const auto stored =
       settings.ReadDword(SettingsHive::kCurrentUser, kGeneralSettingsKey, lastUsedSetting_);
   if (stored && *stored < records_.size()) lastUsed_ = static_cast<int>(*stored);
@@ -124,11 +211,12 @@ void NamedRecordList<Record>::RestoreLastUsed(SettingsStore& settings) {
 
 template <typename Record>
 void NamedRecordList<Record>::SetCurrent(int index) {
+  Compact();
   current_ = Has(index) ? index : -1;
 }
 
 template <typename Record>
-void NamedRecordList<Record>::IndexNamesFrom(size_t first) {
+void NamedRecordList<Record>::IndexNamesFrom(size_t first) const {
   for (size_t i = first; i < records_.size(); ++i) {
     names_[records_[i].Name()] = static_cast<int>(i);
   }
@@ -136,12 +224,35 @@ void NamedRecordList<Record>::IndexNamesFrom(size_t first) {
 
 template <typename Record>
 void NamedRecordList<Record>::EraseRecord(int index, SettingsStore* persistTo) {
+  Compact();
   const int lastUsed = IndexAfterRemoval(lastUsed_, index);
   if (lastUsed != lastUsed_) SetLastUsed(lastUsed, persistTo);
   current_ = IndexAfterRemoval(current_, index);
   names_.erase((*this)[index].Name());
   records_.erase(records_.begin() + index);
   IndexNamesFrom(static_cast<size_t>(index));
+}
+
+template <typename Record>
+void NamedRecordList<Record>::Compact() const {
+  if (retired_ == 0) return;
+  size_t kept = firstRetired_;
+  int lastUsed = lastUsed_ < static_cast<int>(firstRetired_) ? lastUsed_ : -1;
+  int current = current_ < static_cast<int>(firstRetired_) ? current_ : -1;
+  for (size_t slot = firstRetired_; slot < records_.size(); ++slot) {
+    if (slot < retiredSlots_.size() && retiredSlots_[slot]) continue;
+    if (static_cast<int>(slot) == lastUsed_) lastUsed = static_cast<int>(kept);
+    if (static_cast<int>(slot) == current_) current = static_cast<int>(kept);
+    // The first slot read is retired: from then on `kept` trails `slot`.
+    records_[kept++] = std::move(records_[slot]);
+  }
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(kept), records_.end());
+  IndexNamesFrom(firstRetired_);
+  lastUsed_ = lastUsed;
+  current_ = current;
+  retiredSlots_.clear();
+  retired_ = 0;
+  firstRetired_ = kNoneRetired;
 }
 
 // The database keeps exactly these two lists.

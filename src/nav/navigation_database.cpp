@@ -54,6 +54,11 @@ int NavigationDatabase::FindWaypoint(std::string_view name) const {
   return waypoints_.Find(name);
 }
 
+bool NavigationDatabase::HasWaypoint(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  return waypoints_.Contains(name);
+}
+
 int NavigationDatabase::FindRoute(std::string_view name) const {
   std::lock_guard lock(mutex_);
   return routes_.Find(name);

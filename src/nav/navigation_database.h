@@ -81,6 +81,9 @@ class NavigationDatabase {
   // Index of the name, or -1. Hashed: no scan of the array.
   int FindWaypoint(std::string_view name) const;
   int FindRoute(std::string_view name) const;
+  // Whether a waypoint has the name. Unlike FindWaypoint it never compacts
+  // the list after merges (NamedRecordList): an import asks it per point.
+  bool HasWaypoint(std::string_view name) const;
   std::optional<LatLong> WaypointPosition(std::string_view name) const;
   DatabaseContents Contents() const;
 
@@ -99,7 +102,11 @@ class NavigationDatabase {
   void Clear();
 
   // --- Merge of parsed records ---------------------------------------------
-  MergeOutcome MergeWaypoint(Waypoint record, std::string_view source, MergeMode mode);
+  // `storedName` (when given) receives the name the waypoint was stored
+  // under, which a rename chose; an importer lists it without looking the
+  // record up, which would cost an import of many points dearly.
+  MergeOutcome MergeWaypoint(Waypoint record, std::string_view source, MergeMode mode,
+                             std::string* storedName = nullptr);
   MergeOutcome MergeRoute(Route record, std::string_view source, MergeMode mode);
 
   // --- Changes of other writers ----------------------------------------------
@@ -233,7 +240,7 @@ class NavigationDatabase {
   // --- Merge
   // storedIndex receives the index the record was stored at.
   MergeOutcome MergeStoring(Waypoint record, std::string_view source, MergeMode mode,
-                            int* storedIndex);
+                            int* storedIndex, std::string* storedName = nullptr);
   MergeOutcome MergeStoring(Route record, std::string_view source, MergeMode mode,
                             int* storedIndex);
   template <typename Record>

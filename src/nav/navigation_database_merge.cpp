@@ -14,12 +14,16 @@ using navigation_database_internal::kReplaceRouteText;
 using navigation_database_internal::kReplaceWaypointText;
 
 MergeOutcome NavigationDatabase::MergeWaypoint(Waypoint record, std::string_view source,
-                                               MergeMode mode) {
-  return MergeStoring(std::move(record), source, mode, nullptr);
+                                               MergeMode mode, std::string* storedName) {
+  return MergeStoring(std::move(record), source, mode, nullptr, storedName);
 }
 
+// Works on slots: a waypoint that gives way retires its slot rather than
+// moving every later one (NamedRecordList), so that merging a file's points
+// again costs no more than merging them the first time.
 MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view source,
-                                              MergeMode mode, int* storedIndex) {
+                                              MergeMode mode, int* storedIndex,
+                                              std::string* storedName) {
   record.SetPlaceToStore(source);
   if (!record.HasKnownPosition()) return MergeOutcome::kDropped;
   const ItemNameFault fault = CheckItemName(record.Name());
@@ -33,20 +37,29 @@ MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view 
   const bool fromDatabase = !databasePath_.empty() && source == databasePath_;
   record.SetStoredInDatabase(fromDatabase);
 
+  const auto stay = [&](int slot, MergeOutcome outcome) {
+    waypoints_.SetLastUsedSlot(slot);
+    CountImportedWaypointLocked();
+    if (storedIndex != nullptr) *storedIndex = waypoints_.IndexOfSlot(slot);
+    if (storedName != nullptr) *storedName = waypoints_.InSlot(slot).Name();
+    return outcome;
+  };
   const auto append = [&](MergeOutcome outcome) {
-    const int index = waypoints_.Append(std::move(record));
+    const int slot = waypoints_.Append(std::move(record));
     // Records of the database file itself leave it saved, unless merging
     // them changed the list.
     if (!fromDatabase || outcome != MergeOutcome::kAppended) MarkChangedLocked();
-    waypoints_.SetLastUsed(index, nullptr);
-    CountImportedWaypointLocked();
-    if (storedIndex != nullptr) *storedIndex = index;
-    return outcome;
+    return stay(slot, outcome);
+  };
+  const auto giveWay = [&](int stored, MergeOutcome outcome) {
+    const int slot = waypoints_.GiveWay(stored, std::move(record), target_);
+    MarkChangedLocked();
+    return stay(slot, outcome);
   };
 
-  int stored = waypoints_.Find(record.Name());
+  int stored = waypoints_.FindSlot(record.Name());
   if (stored < 0) return append(MergeOutcome::kAppended);
-  const Waypoint& storedWaypoint = waypoints_[stored];
+  const Waypoint& storedWaypoint = waypoints_.InSlot(stored);
   if (storedWaypoint.Position() == record.Position()) {
     // Only the position tells waypoints apart; a record without description
     // (from a receiver, say) must not wipe the one the user wrote.
@@ -56,15 +69,11 @@ MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view 
       // The database file holds the waypoint twice: the later line is taken
       // where the earlier one stands. Moving it to the end would cost the
       // whole list for every such line, and a doubled file would never load.
-      waypoints_[stored] = std::move(record);
+      waypoints_.InSlot(stored) = std::move(record);
       MarkChangedLocked();
-      waypoints_.SetLastUsed(stored, nullptr);
-      CountImportedWaypointLocked();
-      if (storedIndex != nullptr) *storedIndex = stored;
-      return MergeOutcome::kUnchanged;
+      return stay(stored, MergeOutcome::kUnchanged);
     }
-    waypoints_.EraseGivingWay(stored, target_);
-    return append(MergeOutcome::kMovedToEnd);
+    return giveWay(stored, MergeOutcome::kMovedToEnd);
   }
   if (mode == MergeMode::kSilent || prompter_ == nullptr) return MergeOutcome::kDropped;
 
@@ -72,9 +81,9 @@ MergeOutcome NavigationDatabase::MergeStoring(Waypoint record, std::string_view 
   const TakenNameAnswer answer =
       AskAboutTakenName(lock, kReplaceWaypointText, kRenameWaypointText, name);
   if (answer == TakenNameAnswer::kReplace) {
-    stored = waypoints_.Find(name);
-    if (stored >= 0) waypoints_.EraseGivingWay(stored, target_);
-    return append(MergeOutcome::kReplaced);
+    stored = waypoints_.FindSlot(name);
+    if (stored < 0) return append(MergeOutcome::kReplaced);
+    return giveWay(stored, MergeOutcome::kReplaced);
   }
   if (answer == TakenNameAnswer::kRename) {
     record.SetName(TakeGeneratedNameLocked(ItemKind::kWaypoint));

@@ -287,14 +287,27 @@ int32_t NmeaSentence::GetInteger(int field) const {
   return ParseInteger(FieldView(field));
 }
 
+int32_t NmeaSentence::SecondOfDay(std::string_view timeText) {
+  if (timeText.size() < 6) return -1;
+  int hour = TwoDigitValue(timeText, 0);
+  int minute = TwoDigitValue(timeText, 2);
+  int second = TwoDigitValue(timeText, 4);
+  if (hour < 0 || hour > 23) hour = 0;
+  if (minute < 0 || minute > 59) minute = 0;
+  if (second < 0 || second > 59) second = 0;
+  // Cut off, 191504.99 would be stamped a second before the fix it belongs to
+  // and share its second with the fix of 191504.00.
+  const bool roundUp =
+      timeText.size() > 7 && timeText[6] == '.' && timeText[7] >= '5' && timeText[7] <= '9';
+  return hour * 3600 + minute * 60 + second + (roundUp ? 1 : 0);
+}
+
 bool NmeaSentence::GetTime(int timeField, int dateField, FixTime& outTime,
                            std::string& outText) const {
   const std::string_view timeText = FieldView(timeField);
   outText.assign(timeText);
-  if (timeText.size() < 6) return false;
-  int hour = TwoDigitValue(timeText, 0);
-  int minute = TwoDigitValue(timeText, 2);
-  int second = TwoDigitValue(timeText, 4);
+  const int32_t secondOfDay = SecondOfDay(timeText);
+  if (secondOfDay < 0) return false;
   int year = FixTime::kSentinelYear;
   int month = 1;
   int day = 1;
@@ -308,10 +321,15 @@ bool NmeaSentence::GetTime(int timeField, int dateField, FixTime& outTime,
   }
   if (month < 1 || month > 12) month = 1;
   if (day < 1 || day > 31) day = 1;
-  if (hour < 0 || hour > 23) hour = 0;
-  if (minute < 0 || minute > 59) minute = 0;
-  if (second < 0 || second > 59) second = 0;
-  outTime = FixTime::FromFields(year, month, day, hour, minute, second);
+  if (year == FixTime::kSentinelYear) {
+    // A time of day stays one: rounded past midnight it is 00:00:00, and the
+    // date that comes with it in another sentence is already the next day's.
+    outTime = FixTime::TimeOfDay(0, 0, secondOfDay % 86400);
+  } else {
+    // 24:00:00 rolls over into the next day, month and year.
+    outTime = FixTime::FromFields(year, month, day, secondOfDay / 3600, secondOfDay / 60 % 60,
+                                  secondOfDay % 60);
+  }
   return true;
 }
 

@@ -65,10 +65,15 @@ class NmeaSentence {
   virtual LeftRight GetLeftRight(int field) const;
   virtual NorthSouth GetNorthSouth(int field) const;
   virtual Reference GetReference(int field) const;
-  // Reads hhmmss of timeField and ddmmyy of dateField (0: no date, the time
-  // gets the sentinel date 1999-01-01). outText receives the time field's text;
-  // when it is shorter than 6 characters nothing else is set and false is returned.
+  // Reads hhmmss[.ss] of timeField, to the nearest second (SecondOfDay), and
+  // ddmmyy of dateField (0: no date, the time gets the sentinel date
+  // 1999-01-01). outText receives the time field's text; when it is shorter
+  // than 6 characters nothing else is set and false is returned.
   virtual bool GetTime(int timeField, int dateField, FixTime& outTime, std::string& outText) const;
+  // The seconds since midnight of an "hhmmss[.ss]" time, a field out of
+  // range read as 0, rounded to the nearest second: 86400 from 23:59:59.5 on,
+  // which is midnight of the next day. -1 for a text shorter than 6 characters.
+  static int32_t SecondOfDay(std::string_view timeText);
   virtual TransducerType ReadTransducerType(int field) const;
   virtual ModeIndicator GetModeIndicator(int field) const;
   // Number of the field after "*"; -1 when there is no "*".

@@ -62,10 +62,26 @@ class TrackPoint {
     position_ = position;
     positionSet_ = true;
   }
+  // Speed and course read 0 until something gives them. Those the receiver
+  // measured (or a file carried) are known; an estimate made from positions
+  // is used like them but not passed on as if it had been measured.
   double SpeedKnots() const { return speedKnots_; }
-  void SetSpeedKnots(double knots) { speedKnots_ = knots; }
+  void SetSpeedKnots(double knots) {
+    speedKnots_ = knots;
+    speedKnown_ = true;
+  }
+  bool SpeedKnown() const { return speedKnown_; }
   double CourseDegrees() const { return courseDegrees_; }
-  void SetCourseDegrees(double degrees) { courseDegrees_ = degrees; }
+  void SetCourseDegrees(double degrees) {
+    courseDegrees_ = degrees;
+    courseKnown_ = true;
+  }
+  bool CourseKnown() const { return courseKnown_; }
+  void SetEstimatedMotion(double knots, double degrees) {
+    speedKnots_ = knots;
+    courseDegrees_ = degrees;
+    speedKnown_ = courseKnown_ = false;
+  }
   double MagneticVariation() const { return magneticVariation_; }
   void SetMagneticVariation(double degrees) { magneticVariation_ = degrees; }
   EastWest VariationDirection() const { return variationDirection_; }
@@ -79,9 +95,17 @@ class TrackPoint {
   const PrnList& SatellitePrns() const { return satellitePrns_; }
   int32_t SatellitesInView() const { return satellitesInView_; }
   void SetSatellitesInView(int32_t count) { satellitesInView_ = count; }
+  // Seconds of motion of the epochs the movement filter folded into this
+  // stored point, being too close to it to be stored themselves: the moving
+  // time counts them, and so must a track read back from a file.
+  int32_t FoldedMovingSeconds() const { return foldedMovingSeconds_; }
+  void SetFoldedMovingSeconds(int32_t seconds) { foldedMovingSeconds_ = seconds; }
 
  private:
   bool lastWasRmc_ = false;
+  // Beside the flag above, in what would be padding.
+  bool speedKnown_ = false;
+  bool courseKnown_ = false;
   double tripAtPoint_ = 0.0;  // nautical miles
   bool complete_ = false;
   bool timeSet_ = false;
@@ -99,6 +123,7 @@ class TrackPoint {
   double geoidSeparation_ = kUnknown;
   PrnList satellitePrns_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t satellitesInView_ = -1;
+  int32_t foldedMovingSeconds_ = 0;
 };
 
 }  // namespace orv

@@ -40,8 +40,11 @@ bool ZdaResponse::Parse(const NmeaSentence& sentence) {
       sentinel) {
     return true;
   }
-  v.time = FixTime::FromFields(yearValue, monthValue, dayValue, v.time.Hour(), v.time.Minute(),
-                               v.time.Second());
+  // From the text, not the time of day: one rounded up past midnight falls on
+  // the day after the date given.
+  const int32_t second = NmeaSentence::SecondOfDay(v.timeText);
+  v.time = FixTime::FromFields(yearValue, monthValue, dayValue, second / 3600, second / 60 % 60,
+                               second % 60);
   v.dated = true;
   return true;
 }

@@ -172,6 +172,68 @@ TEST(TrackSentenceTest, StandingReceiverKeepsOnePointWhoseTimeFollowsTheClock) {
   EXPECT_EQ(summary.elapsedSeconds, 0);
 }
 
+// Epochs too close to a stored point to be stored themselves still count as
+// seconds of motion; the stored point keeps them, so that a track of the
+// stored points alone (as a file gives them back) has the same moving time.
+TEST(TrackSentenceTest, MovingSecondsFoldedIntoAStoredPointStayWithIt) {
+  Track track(TrackKind::kRecording);
+  FeedEpoch(track, At(0, 0.0, 2.0));   // stored, the first: not a second of motion
+  FeedEpoch(track, At(1, 1.0, 2.0));   // 1 m on, moving: folded into it
+  FeedEpoch(track, At(2, 2.0, 2.0));   // folded
+  FeedEpoch(track, At(3, 2.5, 0.0));   // the first stop: stored
+  FeedEpoch(track, At(4, 2.6, 0.0));   // standing: folded, no motion
+  FeedEpoch(track, At(5, 3.0, 1.0));   // moving off: stored
+  FeedEpoch(track, At(6, 20.0, 2.0));  // stored
+  FeedEpoch(track, At(7, 21.0, 2.0));  // folded
+  ASSERT_EQ(track.PointCount(), 4);
+  const int32_t folded[] = {2, 0, 0, 1};
+  std::vector<TrackPoint> stored;
+  for (int32_t i = 0; i < 4; ++i) {
+    stored.push_back(track.PointAt(i));
+    EXPECT_EQ(stored.back().FoldedMovingSeconds(), folded[i]) << i;
+  }
+  const TripSummary live = track.Summary();
+  EXPECT_EQ(live.movingSeconds, 5);
+
+  Track again(TrackKind::kRecorded);
+  int error = 0;
+  again.AppendPoints(stored, error);
+  ASSERT_EQ(again.PointCount(), 4);
+  const TripSummary read = again.Summary();
+  EXPECT_EQ(read.movingSeconds, live.movingSeconds);
+  EXPECT_EQ(read.elapsedSeconds, live.elapsedSeconds);
+  EXPECT_DOUBLE_EQ(read.trip, live.trip);
+  EXPECT_DOUBLE_EQ(read.maxSpeed, live.maxSpeed);
+  EXPECT_DOUBLE_EQ(read.averageSpeed, live.averageSpeed);
+}
+
+// A receiver's fraction of a second goes to the nearest second: cut off, the
+// fix of .99 would share its second with the one before it; rounded past
+// midnight, the GGA's time of day meets the RMC's next date.
+TEST(TrackSentenceTest, FractionsOfASecondKeepTheOrderOfTime) {
+  Track track(TrackKind::kRecording);
+  const auto epoch = [&track](const char* time, const char* date, double northMetres) {
+    Feed(track, NmeaLine(std::string("GPRMC,") + time + ",A" + test::PositionFields(northMetres) +
+                         ",31.00,0.0," + date + ",,"));
+    Feed(track, NmeaLine(std::string("GPGGA,") + time + test::PositionFields(northMetres) +
+                         ",1,08,0.9,278.161,M,46.9,M,,"));
+  };
+  epoch("191504.00", "311224", 0.0);
+  epoch("191504.99", "311224", 16.0);
+  epoch("235959.60", "311224", 40.0);
+  epoch("000000.60", "010125", 60.0);
+  ASSERT_EQ(track.PointCount(), 4);
+  const FixTime expected[] = {
+      FixTime::FromFields(2024, 12, 31, 19, 15, 4), FixTime::FromFields(2024, 12, 31, 19, 15, 5),
+      FixTime::FromFields(2025, 1, 1, 0, 0, 0), FixTime::FromFields(2025, 1, 1, 0, 0, 1)};
+  for (int32_t i = 0; i < 4; ++i) {
+    const TrackPoint point = track.PointAt(i);
+    EXPECT_EQ(point.GetFixTime(), expected[i]) << i;
+    // Its GGA joined it: the altitude is there.
+    EXPECT_EQ(point.AltitudeMsl(), 278.161) << i;
+  }
+}
+
 TEST(TrackSentenceTest, TooClosePointGivesItsAltitudeToAStoredPointWithout) {
   Track track(TrackKind::kRecording);
   Feed(track, Rmc(At(0)));

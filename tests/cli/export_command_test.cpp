@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/kmz_archive.h"
 #include "test_folder.h"
 #include "track_fixture.h"
 
@@ -177,6 +178,36 @@ TEST_F(ExportCommand, NothingToExportLeavesTheOldFileByteForByte) {
   }
 }
 
+// The KML document of an export: the file, or the entry of the archive.
+std::string ExportedDocument(const std::string& path) {
+  if (path.ends_with(".kml")) return test::ReadWholeFile(path);
+  const KmzReadResult archive = ReadLastKmzEntry(path);
+  return archive.entry ? archive.entry->content : "(no entry)";
+}
+
+// Its own export read back carries every point with its time, and exports as
+// the very same document (the document is named after the file, so both
+// files have the same name).
+TEST_F(ExportCommand, ItsOwnExportExportsTheSameDocument) {
+  for (const char* name : {"t.kml", "t.kmz"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directories(Out("first"));
+    std::filesystem::create_directories(Out("second"));
+    const std::string first = Out(std::string("first/") + name);
+    const std::string second = Out(std::string("second/") + name);
+    const std::string format = std::string_view(name).ends_with("kmz") ? "KMZ" : "KML";
+    auto r = RunCli({"export", track_.path(), "-o", first});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, first + ": 12 track points as " + format + "\n");
+    r = RunCli({"export", first, "-o", second});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, second + ": 12 track points as " + format + "\n");
+    const std::string document = ExportedDocument(first);
+    EXPECT_NE(document.find("<when>2024-03-23T12:00:11Z</when>"), std::string::npos);
+    EXPECT_EQ(ExportedDocument(second), document);
+  }
+}
+
 // The export run in a child process whose files may grow to `limit` bytes, as on a disk
 // that fills up: its exit status and standard error.
 std::pair<int, std::string> ExportWithFileSizeLimit(const Args& args, rlim_t limit) {
@@ -248,14 +279,23 @@ bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// gpsbabel's unicsv lists each track point as "No,Latitude,Longitude,Altitude".
-std::vector<std::string> Positions(const std::string& listing) {
+// gpsbabel's unicsv lists each track point as "No,Latitude,Longitude,Altitude", then
+// "Date,Time" when some point has a time: the positions, and the times of the points
+// that have one.
+std::vector<std::string> Positions(const std::string& listing,
+                                   std::vector<std::string>* times = nullptr) {
   std::vector<std::string> positions;
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
-    const size_t first = line.find(','), last = line.rfind(',');
-    if (first == std::string::npos || last == first || line.rfind("No,", 0) == 0) continue;
-    positions.push_back(line.substr(first + 1, last - first - 1));
+    if (line.ends_with('\r')) line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    if (fields.size() < 4 || fields[0] == "No") continue;
+    positions.push_back(fields[1] + "," + fields[2]);
+    if (times != nullptr && fields.size() >= 6 && !fields[4].empty()) {
+      times->push_back(fields[4] + " " + fields[5]);
+    }
   }
   return positions;
 }
@@ -275,18 +315,28 @@ TEST_F(ExportCommand, AnIndependentReaderReadsTheTrackBack) {
   const auto plain =
       Capture("LC_ALL=C gpsbabel -t -i kml -f '" + Out("p.kml") + "' -o unicsv -F - 2>&1");
   ASSERT_TRUE(plain);
-  // The overview line: every tenth fix.
-  EXPECT_EQ(Positions(*plain), (std::vector<std::string>{Fix(0), Fix(10)})) << *plain;
+  // The overview line: every tenth fix; then the timed track: every fix with its time.
+  std::vector<std::string> timed, times, plainTimes;
+  for (int i = 0; i < 12; ++i) {
+    timed.push_back(Fix(i));
+    times.push_back("2024/03/23 12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  }
+  std::vector<std::string> expected = {Fix(0), Fix(10)};
+  expected.insert(expected.end(), timed.begin(), timed.end());
+  EXPECT_EQ(Positions(*plain, &plainTimes), expected) << *plain;
+  EXPECT_EQ(plainTimes, times) << *plain;
 
   if (!HaveTool("unzip")) GTEST_SKIP() << "unzip is not installed";
   // gpsbabel reads no archives: the document comes out of the KMZ through unzip.
   const auto coloured = Capture("unzip -p '" + Out("c.kmz") +
                                 "' doc.kml | LC_ALL=C gpsbabel -t -i kml -f - -o unicsv -F - 2>&1");
   ASSERT_TRUE(coloured);
-  // The overview, then the segments: the first step, then the straight rest.
-  EXPECT_EQ(Positions(*coloured),
-            (std::vector<std::string>{Fix(0), Fix(10), Fix(0), Fix(1), Fix(1), Fix(11)}))
-      << *coloured;
+  // The overview, the segments (the first step, then the straight rest), the timed track.
+  expected = {Fix(0), Fix(10), Fix(0), Fix(1), Fix(1), Fix(11)};
+  expected.insert(expected.end(), timed.begin(), timed.end());
+  std::vector<std::string> colouredTimes;
+  EXPECT_EQ(Positions(*coloured, &colouredTimes), expected) << *coloured;
+  EXPECT_EQ(colouredTimes, times) << *coloured;
 }
 
 }  // namespace

@@ -21,6 +21,18 @@ constexpr std::string_view kHead =
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
     "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
+// A document with a track declares the extensions of its points.
+constexpr std::string_view kTrackHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
+    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\" "
+    "xmlns:orv=\"https://orvelle.example.org/xmlschemas/gpx/v1\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+    "http://www.topografix.com/GPX/1/1/gpx.xsd "
+    "http://www.garmin.com/xmlschemas/TrackPointExtension/v2 "
+    "https://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd\">\n";
 
 size_t Occurrences(const std::string& text, std::string_view part) {
   size_t count = 0;
@@ -46,23 +58,37 @@ TEST_F(GpxExport, TrackFileBecomesOneTrackOfEveryPoint) {
   EXPECT_EQ(r.err, "");
 
   const std::string text = test::ReadWholeFile(out);
-  // The first fix: GGA and RMC of 12:00:00 on 2024-03-23, 8 satellites, 100 m.
-  EXPECT_TRUE(text.starts_with(std::string(kHead) +
+  // The first fix: GGA and RMC of 12:00:00 on 2024-03-23, 8 satellites, 100 m,
+  // 10 kn due north.
+  EXPECT_TRUE(text.starts_with(std::string(kTrackHead) +
                                "  <trk>\n"
                                "    <name>trip.txt</name>\n"
                                "    <trkseg>\n"
                                "      <trkpt lat=\"48.116666667\" lon=\"11.516666667\">\n"
-                               "        <ele>100.0</ele>\n"
+                               "        <ele>100</ele>\n"
                                "        <time>2024-03-23T12:00:00Z</time>\n"
                                "        <sat>8</sat>\n"
+                               "        <extensions>\n"
+                               "          <gpxtpx:TrackPointExtension>\n"
+                               "            <gpxtpx:speed>5.144444444444445</gpxtpx:speed>\n"
+                               "            <gpxtpx:course>0</gpxtpx:course>\n"
+                               "          </gpxtpx:TrackPointExtension>\n"
+                               "        </extensions>\n"
                                "      </trkpt>\n"
                                "      <trkpt lat=\"48.116833333\" lon=\"11.516666667\">\n"
-                               "        <ele>300.0</ele>\n"
+                               "        <ele>300</ele>\n"
                                "        <time>2024-03-23T12:00:01Z</time>\n"))
       << text;
   EXPECT_EQ(Occurrences(text, "<trkpt "), 4u);
   EXPECT_TRUE(
-      text.ends_with("        <sat>8</sat>\n      </trkpt>\n    </trkseg>\n  </trk>\n"
+      text.ends_with("        <sat>8</sat>\n"
+                     "        <extensions>\n"
+                     "          <gpxtpx:TrackPointExtension>\n"
+                     "            <gpxtpx:speed>0</gpxtpx:speed>\n"
+                     "            <gpxtpx:course>0</gpxtpx:course>\n"
+                     "          </gpxtpx:TrackPointExtension>\n"
+                     "        </extensions>\n"
+                     "      </trkpt>\n    </trkseg>\n  </trk>\n"
                      "</gpx>\n"))
       << text;
   // No line styles, and no temporary file beside it.

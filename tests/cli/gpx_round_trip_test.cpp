@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +62,63 @@ TEST_F(GpxRoundTrip, GpsbabelReadsExactlyOurPointsAndTimes) {
     ASSERT_TRUE(a.hasTime && b.hasTime);
     EXPECT_EQ(b.secondsSinceEpoch, a.secondsSinceEpoch);
   }
+}
+
+// A slow walk as a receiver logs it: moving and standing by turns within a
+// few metres, so that the movement filter stores points for their speed
+// rather than their distance and folds seconds of motion into them; the
+// receiver's fractions of a second and altitudes to the millimetre.
+std::string SlowWalk() {
+  struct Epoch {
+    const char* time;
+    double northMetres;
+    const char* knots;
+  };
+  const Epoch epochs[] = {{"120000.00", 0.0, "1.50"},  {"120001.00", 2.0, "1.50"},
+                          {"120002.00", 4.0, "1.50"},  {"120003.00", 4.5, "0.05"},
+                          {"120004.00", 4.6, "0.00"},  {"120005.00", 5.0, "0.80"},
+                          {"120006.00", 6.0, "0.80"},  {"120006.99", 16.0, "2.00"},
+                          {"120008.00", 17.0, "2.00"}, {"120009.00", 17.2, "0.00"}};
+  std::string text;
+  int millimetres = 278161;
+  for (const Epoch& e : epochs) {
+    char lat[32], altitude[32];
+    // Whole hundred-thousandths of a minute: no decimal point from the locale.
+    const long scaled = std::lround((4807.0 + e.northMetres / 1852.0) * 100000.0);
+    std::snprintf(lat, sizeof lat, "%04ld.%05ld", scaled / 100000, scaled % 100000);
+    std::snprintf(altitude, sizeof altitude, "%d.%03d", millimetres / 1000, millimetres % 1000);
+    millimetres += 37;
+    const std::string position = std::string(lat) + ",N,01131.00000,E";
+    text += testing::Sentence(std::string("GPGGA,") + e.time + "," + position + ",1,08,0.9," +
+                              altitude + ",M,46.9,M,,");
+    text += testing::Sentence(std::string("GPRMC,") + e.time + ",A," + position + "," + e.knots +
+                              ",45.0,230324,003.1,W");
+  }
+  return text;
+}
+
+// Our GPX of a track reads back as the track it was: every point the
+// recording kept, and the same statistics; written again it is the same file.
+TEST(GpxRoundTripOfAReceiverLog, KeepsEveryPointAndTheStatistics) {
+  const testing::TempFile log("walk.nmea", SlowWalk());
+  const fs::path folder = fs::path(log.path()).parent_path();
+  const std::string first = (folder / "walk.gpx").string();
+  const std::string second = (folder / "again.gpx").string();
+  ASSERT_EQ(RunCli({"export", log.path(), "-o", first}).status, 0);
+  ASSERT_EQ(RunCli({"export", first, "-o", second}).status, 0);
+  const std::string written = test::ReadWholeFile(first);
+  EXPECT_EQ(test::ReadWholeFile(second), written);
+  EXPECT_NE(written.find("<ele>278.161</ele>"), std::string::npos) << written;
+
+  // Everything but the line naming the file.
+  const auto statistics = [](const std::string& path) {
+    const auto r = RunCli({"stats", path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out.substr(r.out.find('\n') + 1);
+  };
+  const std::string recorded = statistics(log.path());
+  EXPECT_NE(recorded.find("points: 5\n"), std::string::npos) << recorded;
+  EXPECT_EQ(statistics(first), recorded);
 }
 
 }  // namespace

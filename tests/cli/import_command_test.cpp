@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -96,6 +97,20 @@ TEST_F(ImportCommand, NmeaFileLoadsAsATrackAndItsWaypointsReachTheDatabase) {
   EXPECT_NE(r.out.find("(saved)"), std::string::npos) << r.out;
   EXPECT_NE(test::ReadWholeFile(std::filesystem::path(Db()) / "NaviStor7.ovr").find("HOME"),
             std::string::npos);
+}
+
+// Its own export comes back as its timed points, not as the overview and
+// segment lines (which would give 1 + 4 line points here).
+TEST_F(ImportCommand, ItsOwnExportComesBackAsTheTimedPoints) {
+  constexpr Epoch kTrip[] = {{"10.0", "100.0"}, {"10.0", "110.0"}, {"10.0", "120.0"}};
+  const TempFile track("drive.txt", Drive(kTrip));
+  const std::string kml = (root_ / "drive.kml").string();
+  ASSERT_EQ(RunCli({"export", track.path(), "-o", kml}).status, 0);
+  const auto r = RunCli({"import", kml, "--db", Db()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("waypoints: 0 of 0 points\nroute: none\ntrack points: 3 of 3 line points\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(ImportCommand, AnImportThatStoresNothingFailsWithTheReason) {
@@ -201,6 +216,34 @@ TEST_F(ImportCommand, QuestionsAreAnsweredByYesOrNo) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("? yes"), std::string::npos) << r.err;
   EXPECT_EQ(RunCli({"import", file_.path(), "--yes", "--no"}).status, 2);
+}
+
+TEST_F(ImportCommand, NamesAlikeInTheirFirst40BytesAreBothStored) {
+  const std::string name40 = "Refuge below the north face of the Dents";
+  const std::string numbered = name40.substr(0, 38) + "~2";
+  const TempFile gpx("dents.gpx",
+                     "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">\n"
+                     "<wpt lat=\"46.1\" lon=\"7.1\"><name>" +
+                         name40 + " Blanche</name></wpt>\n<wpt lat=\"46.2\" lon=\"7.2\"><name>" +
+                         name40 + " d'Herens</name></wpt>\n</gpx>\n");
+  // Either answer: the second is no re-import of the first, nothing is asked;
+  // the second run meets both stored waypoints again.
+  for (const char* answers : {"--no", "--yes"}) {
+    SCOPED_TRACE(answers);
+    const auto r = RunCli({"import", gpx.path(), "--db", Db(), answers});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("waypoints: 2\n  " + name40 + "\n  " + numbered + "\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("\"" + name40 + " d'Herens\" was stored as \"" + numbered +
+                         "\": names are kept to 40 bytes.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Replace?"), std::string::npos) << r.err;
+  }
+  const auto listed = RunCli({"db", "list", "waypoints", "--db", Db()});
+  EXPECT_NE(listed.out.find("\n" + name40 + "\tN 46"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\n" + numbered + "\tN 46"), std::string::npos) << listed.out;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 3) << listed.out;
 }
 
 struct FailureCase {

@@ -31,8 +31,6 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;
-
 std::string Gpx(std::string_view body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
@@ -212,10 +210,14 @@ TEST(GpxImport, FixesCarryTheFilesExtrasAndLeaveAMissingElevationUnknown) {
   given.satellites = 9;
   given.courseDegrees = 271.5;
   given.speedKnots = 4.0;
+  given.foldedMovingSeconds = 6;
   GpxTrackPoint bare;
   bare.latitude = 10.0;
   bare.longitude = -0.5;
-  const std::vector<GpxTrackPoint> points{given, bare};
+  GpxTrackPoint speedOnly = bare;
+  speedOnly.latitude = 10.001;
+  speedOnly.speedKnots = 0.0;
+  const std::vector<GpxTrackPoint> points{given, bare, speedOnly};
   GpxFixMaker maker(points);
   const TrackPoint first = maker.Make(0);
   EXPECT_EQ(first.AltitudeMsl(), 12.5);
@@ -223,6 +225,8 @@ TEST(GpxImport, FixesCarryTheFilesExtrasAndLeaveAMissingElevationUnknown) {
   EXPECT_EQ(first.SatellitesInUse(), 9);
   EXPECT_EQ(first.CourseDegrees(), 271.5);
   EXPECT_EQ(first.SpeedKnots(), 4.0);
+  EXPECT_TRUE(first.SpeedKnown() && first.CourseKnown());  // the file's are the receiver's
+  EXPECT_EQ(first.FoldedMovingSeconds(), 6);
   // The file's own degrees, not rounded to what a sentence would carry.
   EXPECT_DOUBLE_EQ(first.Position().LatitudeDegrees(), -33.8650001);
   EXPECT_EQ(first.Position().LatitudeHemisphere(), NorthSouth::kSouth);
@@ -230,6 +234,15 @@ TEST(GpxImport, FixesCarryTheFilesExtrasAndLeaveAMissingElevationUnknown) {
   EXPECT_EQ(second.AltitudeMsl(), TrackPoint::kUnknown);
   EXPECT_EQ(second.SatellitesInUse(), -1);  // not given: unknown, not invented
   EXPECT_EQ(second.Position().LongitudeHemisphere(), EastWest::kWest);
+  // Estimated from positions: used, but not known, so never written as measured.
+  EXPECT_GT(second.SpeedKnots(), 1000.0);
+  EXPECT_FALSE(second.SpeedKnown() || second.CourseKnown());
+  EXPECT_EQ(second.FoldedMovingSeconds(), 0);
+  const TrackPoint third = maker.Make(2);
+  EXPECT_EQ(third.SpeedKnots(), 0.0);
+  EXPECT_TRUE(third.SpeedKnown());
+  EXPECT_NEAR(third.CourseDegrees(), 0.0, 1e-6);  // due north of the point before
+  EXPECT_FALSE(third.CourseKnown());
 }
 
 TEST(GpxImport, WaypointsAndRoutesGoThroughTheDatabasesMerge) {
@@ -291,6 +304,103 @@ TEST(GpxImport, ATakenNameIsAskedAbout) {
   // Both default answers kept the stored route.
   EXPECT_TRUE(report.routes.empty());
   EXPECT_EQ(f.database.RouteAt(0)->WaypointNames(), (std::vector<std::string>{"Peak"}));
+}
+
+// Names alike in their first 40 bytes, the most a name keeps.
+const std::string kLong40 = "Refuge below the north face of the Dents";
+const std::string kLong38 = kLong40.substr(0, 38);
+
+std::string KeptShort(const std::string& original, const std::string& stored) {
+  return "\"" + original + "\" was stored as \"" + stored + "\": names are kept to 40 bytes.";
+}
+
+TEST(GpxImport, NamesTheCutWouldMakeAlikeAreKeptApart) {
+  GpxFixture f;
+  const std::string blanche = kLong40 + " Blanche";
+  const std::string herens = kLong40 + " d'Herens";
+  const std::string perroc = kLong40 + " Perroc";
+  const std::string gpx =
+      Gpx(Point("wpt", 46.1, 7.1, "<name>" + blanche + "</name>") +
+          Point("wpt", 46.2, 7.2, "<name>" + herens + "</name>") + "<rte><name>" + kLong40 +
+          " tour 1</name>" + Point("rtept", 46.2, 7.2, "<name>" + herens + "</name>") +
+          Point("rtept", 46.3, 7.3, "<name>" + perroc + "</name>") + "</rte><rte><name>" + kLong40 +
+          " tour 2</name>" + Point("rtept", 46.1, 7.1, "<name>" + blanche + "</name>") + "</rte>");
+  const std::string herensStored = kLong38 + "~2";
+  const std::string perrocStored = kLong38 + "~3";
+  const std::string tour2Stored = kLong38 + "~2";
+
+  ImportReport report = f.Import("dent.gpx", gpx);
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.waypoints, (std::vector<std::string>{kLong40, herensStored, perrocStored}));
+  EXPECT_EQ(report.routes, (std::vector<std::string>{kLong40, tour2Stored}));
+  // The route points name the waypoints their file's names meant.
+  EXPECT_EQ(f.database.RouteAt(f.database.FindRoute(kLong40))->WaypointNames(),
+            (std::vector<std::string>{herensStored, perrocStored}));
+  EXPECT_EQ(f.database.RouteAt(f.database.FindRoute(tour2Stored))->WaypointNames(),
+            (std::vector<std::string>{kLong40}));
+  EXPECT_DOUBLE_EQ(f.database.WaypointPosition(herensStored)->LatitudeDegrees(), 46.2);
+  // No question; one message names every renamed item once.
+  ASSERT_EQ(f.Messages(), (std::vector<std::string>{KeptShort(herens, herensStored) + "\n" +
+                                                    KeptShort(perroc, perrocStored) + "\n" +
+                                                    KeptShort(kLong40 + " tour 2", tour2Stored)}));
+  EXPECT_EQ(f.prompter.Asked()[0].buttons, PromptButtons::kOk);
+  EXPECT_EQ(report.renamedWaypoints.size(), 2u);
+  EXPECT_EQ(report.renamedRoutes.size(), 1u);
+
+  // Imported again, the same names meet the same waypoints and routes: nothing
+  // is asked and nothing is added.
+  report = f.Import("dent.gpx", gpx);
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.waypoints, (std::vector<std::string>{kLong40, herensStored}));
+  EXPECT_EQ(report.routes, (std::vector<std::string>{kLong40, tour2Stored}));
+  EXPECT_EQ(f.WaypointNames(),
+            (std::vector<std::string>{"Peak", perrocStored, kLong40, herensStored}));
+  EXPECT_EQ(f.database.RouteCount(), 3);
+  const std::vector<std::string> messages = f.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1],
+            KeptShort(herens, herensStored) + "\n" + KeptShort(kLong40 + " tour 2", tour2Stored));
+}
+
+TEST(GpxImport, AStoredNameIsAskedAboutNotNumbered) {
+  GpxFixture f;
+  ASSERT_TRUE(f.database.AppendWaypoint(Waypoint(kLong40, Degrees(40.0, 5.0))));
+  f.prompter.Script(PromptAnswer::kNo);  // not replaced
+  f.prompter.Script(PromptAnswer::kNo);  // nor stored under another name
+  const ImportReport report =
+      f.Import("dent.gpx", Gpx(Point("wpt", 46.1, 7.1, "<name>" + kLong40 + " Blanche</name>") +
+                               Point("wpt", 46.2, 7.2, "<name>" + kLong40 + " d'Herens</name>")));
+  ASSERT_TRUE(report.Ok());
+  // The first meets the stored waypoint, as any name does; the second is
+  // still kept apart from it.
+  EXPECT_EQ(report.waypoints, (std::vector<std::string>{kLong38 + "~2"}));
+  EXPECT_DOUBLE_EQ(f.database.WaypointPosition(kLong40)->LatitudeDegrees(), 40.0);
+  const std::vector<std::string> messages = f.Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0],
+            "A waypoint whit the same name '" + kLong40 + "' exists already!\n\nReplace?");
+  EXPECT_EQ(messages[2], KeptShort(kLong40 + " d'Herens", kLong38 + "~2"));
+}
+
+// Unnamed points past the 10,000th are named with random letters: imported
+// again, each finds the waypoint it made by its place, as a KML point does.
+TEST(GpxImport, ImportingTheSameFileAgainAddsNoWaypoint) {
+  constexpr size_t kUnnamed = kNumberedImportNames + 50;
+  std::string body = Point("wpt", 1.0, 1.0, "<name>Named</name>");
+  for (size_t i = 0; i < kUnnamed; ++i) {
+    body += Point("wpt", -60.0 + static_cast<double>(i % 1000) * 0.01,
+                  -170.0 + static_cast<double>(i / 1000) * 0.01);
+  }
+  const std::string gpx = Gpx(body);
+  GpxFixture f;
+  const ImportReport first = f.Import("many.gpx", gpx);
+  ASSERT_TRUE(first.Ok());
+  ASSERT_EQ(first.waypoints.size(), kUnnamed + 1);
+  const ImportReport second = f.Import("many.gpx", gpx);
+  ASSERT_TRUE(second.Ok());
+  EXPECT_EQ(second.waypoints, first.waypoints);
+  EXPECT_EQ(f.database.WaypointCount(), static_cast<int>(kUnnamed + 2));  // and Peak
+  EXPECT_TRUE(f.Messages().empty());
 }
 
 std::string Utf16WithBom(std::string_view utf8) {

@@ -116,7 +116,7 @@ TEST(GpxReader, TakesEveryValueOfAPointAsTheFileGivesIt) {
 
   const GpxTrackPoint& second = content.trackPoints[1];
   EXPECT_DOUBLE_EQ(second.latitude, 10.0);
-  EXPECT_EQ(second.secondsSinceEpoch, Seconds(2024, 3, 23, 12, 0, 2));  // offset and fraction
+  EXPECT_EQ(second.secondsSinceEpoch, Seconds(2024, 3, 23, 12, 0, 3));  // offset and fraction
   EXPECT_NEAR(second.speedKnots, 5 * 3600.0 / 1852.0, 1e-9);
   EXPECT_DOUBLE_EQ(second.courseDegrees, 45.0);
   EXPECT_EQ(second.elevation, GpxTrackPoint::kNotGiven);
@@ -127,6 +127,30 @@ TEST(GpxReader, TakesEveryValueOfAPointAsTheFileGivesIt) {
   EXPECT_NEAR(content.trackPoints[2].speedKnots, 3600.0 / 1852.0, 1e-9);
   EXPECT_FALSE(content.trackPoints[2].hasTime);
   EXPECT_EQ(content.trackPoints[2].courseDegrees, GpxTrackPoint::kNotGiven);
+}
+
+// The track point extension under whatever prefix a program binds to it, and
+// our own count of folded seconds of motion; a count that is no whole number
+// of seconds is passed over and the point kept.
+TEST(GpxReader, ReadsTheTrackPointExtensionUnderAnyPrefixAndOurFoldedSeconds) {
+  const std::string tpx =
+      "<ns3:TrackPointExtension "
+      "xmlns:ns3=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\">"
+      "<ns3:hr>120</ns3:hr><ns3:speed>2.5</ns3:speed><ns3:course>359.5</ns3:course>"
+      "</ns3:TrackPointExtension>";
+  const std::string folded = "<o:foldedMovingSeconds xmlns:o=\"urn:o\">";
+  const GpxContent content = Read(Gpx(
+      "<trk><trkseg>" +
+      Trkpt(1, 2, "<extensions>" + tpx + folded + "7</o:foldedMovingSeconds>" + "</extensions>") +
+      Trkpt(1, 2, "<extensions>" + folded + "2.5</o:foldedMovingSeconds></extensions>") +
+      Trkpt(1, 2, "<extensions>" + folded + "-1</o:foldedMovingSeconds></extensions>") +
+      Trkpt(1, 2) + "</trkseg></trk>"));
+  ASSERT_EQ(content.trackPoints.size(), 4u);
+  EXPECT_EQ(content.problemCount, 0u);
+  EXPECT_EQ(content.trackPoints[0].speedKnots, 2.5 * kKnotsPerMetreSecond);
+  EXPECT_EQ(content.trackPoints[0].courseDegrees, 359.5);
+  const int32_t folds[] = {7, 0, 0, 0};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(content.trackPoints[i].foldedMovingSeconds, folds[i]);
 }
 
 TEST(GpxReader, NamesAndDescriptionsAreDecodedAndTrimmed) {
@@ -162,7 +186,13 @@ TEST_P(GpxTime, ReadsUtcDateAndTime) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GpxTime,
     ::testing::Values(TimeCase{"2024-03-23T12:00:00Z", Seconds(2024, 3, 23, 12, 0, 0)},
-                      TimeCase{" 2024-03-23T12:00:00.75Z\n", Seconds(2024, 3, 23, 12, 0, 0)},
+                      // Fractions to the nearest second, as a receiver's times are read.
+                      TimeCase{" 2024-03-23T12:00:00.75Z\n", Seconds(2024, 3, 23, 12, 0, 1)},
+                      TimeCase{"2024-03-23T12:00:00.49Z", Seconds(2024, 3, 23, 12, 0, 0)},
+                      TimeCase{"2024-03-23T12:00:00.5Z", Seconds(2024, 3, 23, 12, 0, 1)},
+                      TimeCase{"2024-01-02T19:15:04.99Z", Seconds(2024, 1, 2, 19, 15, 5)},
+                      TimeCase{"2024-12-31T23:59:59.5Z", Seconds(2025, 1, 1, 0, 0, 0)},
+                      TimeCase{"2024-03-24T00:59:59.9+01:00", Seconds(2024, 3, 24, 0, 0, 0)},
                       TimeCase{"2024-03-23T12:00:00", Seconds(2024, 3, 23, 12, 0, 0)},
                       TimeCase{"2024-03-24T01:30:00+01:30", Seconds(2024, 3, 24, 0, 0, 0)},
                       TimeCase{"2024-03-23T23:00:00-0100", Seconds(2024, 3, 24, 0, 0, 0)},

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <locale>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/track.h"
+#include "exchange/gpx_reader.h"
 #include "exchange/kml_track_save.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_tree.h"
@@ -38,6 +40,19 @@ constexpr std::string_view kHead =
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
     "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
+// With a track the extensions of its points are declared, the track point
+// extension with its schema.
+constexpr std::string_view kTrackHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
+    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
+    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\" "
+    "xmlns:orv=\"https://orvelle.example.org/xmlschemas/gpx/v1\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+    "http://www.topografix.com/GPX/1/1/gpx.xsd "
+    "http://www.garmin.com/xmlschemas/TrackPointExtension/v2 "
+    "https://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd\">\n";
 
 LatLong At(double latitude, double longitude) {
   LatLong position;
@@ -61,6 +76,13 @@ TrackPoint Fix(double latitude, double longitude, const FixTime& time, double al
   return point;
 }
 
+// The fix with the speed and course an RMC gave it.
+TrackPoint Moving(TrackPoint point, double knots, double course) {
+  point.SetSpeedKnots(knots);
+  point.SetCourseDegrees(course);
+  return point;
+}
+
 void Append(Track& track, const std::vector<TrackPoint>& points) {
   int error = 0;
   track.AppendPoints(points, error);
@@ -68,16 +90,19 @@ void Append(Track& track, const std::vector<TrackPoint>& points) {
   ASSERT_EQ(track.PointCount(), static_cast<int32_t>(points.size()));
 }
 
-// The first fix knows neither its altitude, its satellites nor its date; the
-// last lies a hair south-west of 0/0 and below sea level by less than the
-// last decimal.
+// The first fix knows neither its altitude, its satellites, its date nor
+// its motion; the second moves and the third stands, heading north as 360;
+// the last lies a hair south-west of 0/0 and a hair below sea level.
 void FillTinyTrack(Track& track) {
   track.SetName("/data/logs/Trip & Co\t<1>.nmea");
-  Append(track,
-         {Fix(48.1234567891, 11.5, FixTime::TimeOfDay(23, 59, 58), TrackPoint::kUnknown, -1),
-          Fix(48.1173, 11.5166666667, FixTime::FromFields(2024, 2, 29, 23, 59, 59), 512.3, 7),
-          Fix(-33.8568, 151.2153, FixTime::FromFields(2024, 3, 1, 0, 0, 0), -12.34, 0),
-          Fix(-0.0000000001, -0.0000000004, FixTime::FromFields(2024, 3, 1, 0, 0, 1), -0.04, 12)});
+  Append(
+      track,
+      {Fix(48.1234567891, 11.5, FixTime::TimeOfDay(23, 59, 58), TrackPoint::kUnknown, -1),
+       Moving(Fix(48.1173, 11.5166666667, FixTime::FromFields(2024, 2, 29, 23, 59, 59), 512.3, 7),
+              6.5, 92.308),
+       Moving(Fix(-33.8568, 151.2153, FixTime::FromFields(2024, 3, 1, 0, 0, 0), -12.34, 0), 0.0,
+              360.0),
+       Fix(-0.0000000001, -0.0000000004, FixTime::FromFields(2024, 3, 1, 0, 0, 1), -0.04, 12)});
 }
 
 constexpr std::string_view kTinyTrackBody =
@@ -90,14 +115,26 @@ constexpr std::string_view kTinyTrackBody =
     "        <ele>512.3</ele>\n"
     "        <time>2024-02-29T23:59:59Z</time>\n"
     "        <sat>7</sat>\n"
+    "        <extensions>\n"
+    "          <gpxtpx:TrackPointExtension>\n"
+    "            <gpxtpx:speed>3.343888888888889</gpxtpx:speed>\n"
+    "            <gpxtpx:course>92.308</gpxtpx:course>\n"
+    "          </gpxtpx:TrackPointExtension>\n"
+    "        </extensions>\n"
     "      </trkpt>\n"
     "      <trkpt lat=\"-33.856800000\" lon=\"151.215300000\">\n"
-    "        <ele>-12.3</ele>\n"
+    "        <ele>-12.34</ele>\n"
     "        <time>2024-03-01T00:00:00Z</time>\n"
     "        <sat>0</sat>\n"
+    "        <extensions>\n"
+    "          <gpxtpx:TrackPointExtension>\n"
+    "            <gpxtpx:speed>0</gpxtpx:speed>\n"
+    "            <gpxtpx:course>0</gpxtpx:course>\n"
+    "          </gpxtpx:TrackPointExtension>\n"
+    "        </extensions>\n"
     "      </trkpt>\n"
     "      <trkpt lat=\"0.000000000\" lon=\"0.000000000\">\n"
-    "        <ele>0.0</ele>\n"
+    "        <ele>-0.04</ele>\n"
     "        <time>2024-03-01T00:00:01Z</time>\n"
     "        <sat>12</sat>\n"
     "      </trkpt>\n"
@@ -197,7 +234,7 @@ class GermanGlobalLocale {
 TEST(GpxWriter, TrackDocumentInTheCNumberFormatWhateverTheLocale) {
   Track track(TrackKind::kRecorded);
   FillTinyTrack(track);
-  const std::string expected = std::string(kHead) + std::string(kTinyTrackBody) + "</gpx>\n";
+  const std::string expected = std::string(kTrackHead) + std::string(kTinyTrackBody) + "</gpx>\n";
   EXPECT_EQ(GpxDocumentOf(&track, nullptr), expected);
 
   GermanGlobalLocale german;
@@ -246,12 +283,121 @@ TEST(GpxWriter, TheAntimeridianIsWrittenAsMinus180) {
   }
 }
 
+// The one trkpt of a track of `point`, from "<ele>" (or what stands first) on.
+std::string PointBodyOf(const TrackPoint& point) {
+  Track track(TrackKind::kRecorded);
+  int error = 0;
+  track.AppendPoints(std::vector<TrackPoint>{point}, error);
+  const std::string document = GpxDocumentOf(&track, nullptr, "t");
+  const size_t begin = document.find(">\n", document.find("<trkpt ")) + 2;
+  return document.substr(begin, document.find("      </trkpt>") - begin);
+}
+
+// An altitude keeps the digits the receiver gave, and only those: the
+// shortest text that reads back as the same value, noise past the ninth
+// decimal cut off.
+TEST(GpxWriter, ElevationsKeepTheirOwnDigits) {
+  struct Case {
+    double altitude;
+    const char* written;
+  };
+  const Case cases[] = {{278.161, "278.161"},
+                        {278.02, "278.02"},
+                        {545.4, "545.4"},
+                        {100.0, "100"},
+                        {-0.04, "-0.04"},
+                        {-1e-12, "0"},
+                        {0.1 + 0.2, "0.3"},
+                        {1e-5, "0.00001"},
+                        {-12345.678901234, "-12345.678901234"},
+                        {8848.86000001, "8848.86000001"}};
+  for (const Case& c : cases) {
+    const std::string body =
+        PointBodyOf(Fix(10.0, 20.0, FixTime::TimeOfDay(12, 0, 0), c.altitude, -1));
+    EXPECT_EQ(body, "        <ele>" + std::string(c.written) + "</ele>\n") << c.altitude;
+  }
+}
+
+// A speed is written in metres a second so that our reader takes back the
+// very same knots; where no speed in metres a second gives those knots, the
+// nearest that does, which is then written again unchanged. The movement
+// filter and the statistics of a track read back depend on it.
+TEST(GpxWriter, SpeedsReadBackAsTheKnotsTheyWere) {
+  struct Case {
+    double knots;
+    bool exact;  // false: these knots are no product of metres a second
+  };
+  const Case cases[] = {{0.0, true},   {0.1, true},   {0.105, true}, {1.5, true},  {6.5, true},
+                        {181.3, true}, {1.95, false}, {3.9, false},  {7.9, false}, {1e5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.knots);
+    Track track(TrackKind::kRecorded);
+    Append(track, {Moving(Fix(10.0, 20.0, FixTime::FromFields(2024, 3, 23, 12, 0, 0), 1.0, 5),
+                          c.knots, 45.0)});
+    const std::string document = GpxDocumentOf(&track, nullptr, "t");
+    const GpxContent content = ReadGpxText(Utf8ToUtf16(document));
+    ASSERT_EQ(content.trackPoints.size(), 1u);
+    const double knots = content.trackPoints[0].speedKnots;
+    if (c.exact) {
+      EXPECT_EQ(knots, c.knots);
+    } else {
+      EXPECT_NE(knots, c.knots);
+      EXPECT_TRUE(knots == std::nextafter(c.knots, 0.0) || knots == std::nextafter(c.knots, 1e9))
+          << knots;
+    }
+    Track again(TrackKind::kRecorded);
+    Append(again, {Moving(Fix(10.0, 20.0, FixTime::FromFields(2024, 3, 23, 12, 0, 0), 1.0, 5),
+                          knots, 45.0)});
+    EXPECT_EQ(GpxDocumentOf(&again, nullptr, "t"), document);
+  }
+}
+
+// Only what the point knows goes into the extension, and only values its
+// schema and our reader take; without any of them there is no extension.
+TEST(GpxWriter, UnknownOrImpossibleMotionIsLeftOut) {
+  const TrackPoint still = Fix(10.0, 20.0, FixTime::TimeOfDay(12, 0, 0), TrackPoint::kUnknown, -1);
+  TrackPoint estimated = still;
+  estimated.SetEstimatedMotion(3.0, 90.0);
+  TrackPoint courseOnly = still;
+  courseOnly.SetCourseDegrees(359.99);
+  TrackPoint folded = still;
+  folded.SetFoldedMovingSeconds(12);
+  struct Case {
+    const char* legend;
+    TrackPoint point;
+    const char* extensions;  // between <extensions> and </extensions>; null: none at all
+  };
+  const Case cases[] = {
+      {"nothing given", still, nullptr},
+      {"estimated from positions", estimated, nullptr},
+      {"a negative speed and a course beyond a turn", Moving(still, -1.0, 361.0), nullptr},
+      {"no number", Moving(still, std::nan(""), std::nan("")), nullptr},
+      {"faster than a reader takes", Moving(still, 2e6 * kKnotsPerMetreSecond, -0.5), nullptr},
+      {"a course alone", courseOnly,
+       "          <gpxtpx:TrackPointExtension>\n"
+       "            <gpxtpx:course>359.99</gpxtpx:course>\n"
+       "          </gpxtpx:TrackPointExtension>\n"},
+      {"folded seconds of motion alone", folded,
+       "          <orv:foldedMovingSeconds>12</orv:foldedMovingSeconds>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const std::string body = PointBodyOf(c.point);
+    if (c.extensions == nullptr) {
+      EXPECT_EQ(body.find("extensions"), std::string::npos) << body;
+    } else {
+      EXPECT_EQ(body,
+                "        <extensions>\n" + std::string(c.extensions) + "        </extensions>\n");
+    }
+  }
+}
+
 TEST(GpxWriter, WaypointsAndRoutesComeBeforeTheTrack) {
   Track track(TrackKind::kRecorded);
   FillTinyTrack(track);
   const DatabaseContents contents = TinyDatabase();
   const std::string document = GpxDocumentOf(&track, &contents);
-  EXPECT_EQ(document, std::string(kHead) + std::string(kTinyDatabaseBody) +
+  EXPECT_EQ(document, std::string(kTrackHead) + std::string(kTinyDatabaseBody) +
                           std::string(kTinyTrackBody) + "</gpx>\n");
   EXPECT_EQ(TextsOf(document, u"trk", u"name"), std::vector<std::string>{"Trip & Co <1>.nmea"});
 }
@@ -293,14 +439,14 @@ TEST(GpxSave, WritesADayOfPointsInPiecesAndConfirms) {
   EXPECT_EQ(written, GpxDocumentOf(&track, &contents));
   EXPECT_EQ(Occurrences(written, "<trkpt lat="), static_cast<size_t>(kPoints));
   EXPECT_EQ(Occurrences(written, "</trkpt>\n"), static_cast<size_t>(kPoints));
-  EXPECT_TRUE(written.starts_with(std::string(kHead) + std::string(kTinyDatabaseBody) +
+  EXPECT_TRUE(written.starts_with(std::string(kTrackHead) + std::string(kTinyDatabaseBody) +
                                   "  <trk>\n    <name>day.nmea</name>\n    <trkseg>\n"
                                   "      <trkpt lat=\"48.000000000\" lon=\"11.000000000\">\n"
-                                  "        <ele>100.0</ele>\n"
+                                  "        <ele>100</ele>\n"
                                   "        <time>2024-03-23T12:00:00Z</time>\n"));
   EXPECT_TRUE(
       written.ends_with("      <trkpt lat=\"48.599900000\" lon=\"11.000000000\">\n"
-                        "        <ele>6099.0</ele>\n"
+                        "        <ele>6099</ele>\n"
                         "        <time>2024-03-23T13:39:59Z</time>\n"
                         "        <sat>9</sat>\n"
                         "      </trkpt>\n"

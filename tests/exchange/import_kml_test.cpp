@@ -167,6 +167,49 @@ TEST(CoordinateList, NamesEveryPieceThatIsNoTupleInTextOrder) {
                                       "<coordinates> latitude 1e999 is out of range (-90 to 90)"}));
 }
 
+struct TrackCoordinateCase {
+  const char* text;
+  std::optional<KmlTrackCoordinate> read;  // none: the problem
+  const char* problem;
+};
+
+class TrackCoordinate : public ::testing::TestWithParam<TrackCoordinateCase> {};
+
+TEST_P(TrackCoordinate, ReadsLongitudeLatitudeAndTheAltitudeApartByWhiteSpace) {
+  std::string problem;
+  const std::optional<KmlTrackCoordinate> read =
+      ParseTrackCoordinate(Widen(GetParam().text), &problem);
+  ASSERT_EQ(read.has_value(), GetParam().read.has_value()) << problem;
+  if (!read) {
+    EXPECT_EQ(problem, GetParam().problem);
+    return;
+  }
+  EXPECT_EQ(read->longitude, GetParam().read->longitude);
+  EXPECT_EQ(read->latitude, GetParam().read->latitude);
+  EXPECT_EQ(read->altitude, GetParam().read->altitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackCoordinate,
+    ::testing::Values(
+        TrackCoordinateCase{"11.5 48.25 300.5", KmlTrackCoordinate{48.25, 11.5, 300.5}, ""},
+        TrackCoordinateCase{"-151.209296 -33.86882", KmlTrackCoordinate{-33.86882, -151.209296, {}},
+                            ""},
+        TrackCoordinateCase{"\r\n 1\t2  -0.5e1 ", KmlTrackCoordinate{2, 1, -5}, ""},
+        TrackCoordinateCase{"\t11.5 ", std::nullopt, "<gx:coord> \"11.5\" has no latitude"},
+        // A tuple's commas are no separators here.
+        TrackCoordinateCase{"11.5,48.25,0", std::nullopt,
+                            "<gx:coord> \"11.5,48.25,0\" has no latitude"},
+        TrackCoordinateCase{"11.5 95 0", std::nullopt,
+                            "<gx:coord> latitude 95 is out of range (-90 to 90)"},
+        TrackCoordinateCase{"east 48 0", std::nullopt,
+                            "<gx:coord> longitude \"east\" is not a number"},
+        TrackCoordinateCase{"11.5 48.25 high", std::nullopt,
+                            "<gx:coord> altitude \"high\" is not a number"},
+        TrackCoordinateCase{"11.5 48.25 3 4", std::nullopt,
+                            "<gx:coord> altitude \"3 4\" is not a number"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
 // One importer on a fresh navigator and database.
 struct ImportFixture {
   Navigator navigator;
@@ -266,6 +309,11 @@ const std::string kLine =
     "</altitudeMode><coordinates>\r\n1,2,3 1.001,2,3 1.002,2,3 "
     "</coordinates></LineString>";
 
+// Two timed points.
+const std::string kTrack =
+    "<gx:Track><when>2010-03-15T12:00:00Z</when><when>2010-03-15T12:00:01Z</when>"
+    "<gx:coord>1 2 3</gx:coord><gx:coord>1.001 2 3</gx:coord></gx:Track>";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KmlWalk,
     ::testing::Values(
@@ -307,7 +355,27 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{
             "without a Document the first Folder of kml, Points only",
             "<Folder><Placemark>" + kLine + "</Placemark>" + Placemark("a", 1, 2) + "</Folder>", 1,
-            0}),
+            0},
+        WalkCase{"a gx:Track anywhere in the Document is read in place of every line",
+                 "<Document><Placemark>" + kLine + "</Placemark><Placemark><name>t</name>" +
+                     kTrack + "</Placemark></Document>",
+                 0, 2},
+        WalkCase{"the gx:Tracks of a gx:MultiTrack",
+                 "<Document><Placemark><gx:MultiTrack>" + kTrack + kTrack +
+                     "</gx:MultiTrack></Placemark></Document>",
+                 0, 4},
+        WalkCase{"a gx:Track and lines in a MultiGeometry",
+                 "<Document><Placemark><MultiGeometry>" + kLine + kTrack +
+                     "</MultiGeometry></Placemark></Document>",
+                 0, 2},
+        WalkCase{"a Point's Placemark stays a waypoint beside a gx:Track",
+                 "<Document>" + Placemark("a", 1, 2) + "<Placemark>" + kTrack +
+                     "</Placemark></Document>",
+                 1, 2},
+        WalkCase{"a gx:Track in a Folder is not read, nor are lines there",
+                 "<Document><Placemark>" + kLine + "</Placemark><Folder><Placemark>" + kTrack +
+                     "</Placemark></Folder></Document>",
+                 0, 3}),
     [](const auto& info) { return std::to_string(info.index); });
 
 struct SpacingCase {
@@ -451,6 +519,92 @@ TEST(KmlImport, LineStringBecomesTheRecordedTrackDatedFrom2008) {
   EXPECT_EQ(track.Name(), "line.kml");
 }
 
+// As an exported document carries them, with a line of its own that is not read.
+constexpr std::string_view kTimedRun =
+    "<kml xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Document>\n"
+    "<Placemark><LineString><coordinates>1,2,0 0x1,2 </coordinates></LineString></Placemark>\n"
+    "<Placemark><name>run</name><gx:MultiTrack><gx:Track>\n"
+    "<when>2010-03-15T12:00:00Z</when>\n"
+    "<when>2010-03-15T12:00:10.6Z</when>\n"
+    "<when>2010-03-15T14:00:20+02:00</when>\n"
+    "<gx:coord>11.5 48.25 300.5</gx:coord>\n"
+    "<gx:coord>11.501 48.25</gx:coord>\n"
+    "<gx:coord>11.502 48.25 -12</gx:coord>\n"
+    "<ExtendedData><SchemaData schemaUrl=\"#TrackData\">"
+    "<gx:SimpleArrayData name=\"speed_knots\"><gx:value>3.5</gx:value><gx:value/>"
+    "<gx:value> 7 </gx:value></gx:SimpleArrayData></SchemaData></ExtendedData>\n"
+    "</gx:Track></gx:MultiTrack></Placemark>\n"
+    "</Document></kml>\n";
+
+TEST(KmlImport, TimedTrackBecomesTheRecordedTrackWithItsTimes) {
+  ImportFixture f;
+  const ImportReport report = f.Import("run.kml", std::string(kTimedRun));
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.linePoints, 3u);
+  EXPECT_EQ(report.trackPoints, 3);
+  EXPECT_EQ(report.skipped, 0u);  // the line's bad tuple is never read
+  EXPECT_TRUE(f.Messages().empty());
+  const Track& track = f.navigator.Recorded();
+  ASSERT_EQ(track.PointCount(), 3);
+  const int seconds[] = {0, 11, 20};  // to the nearest second, in UTC
+  const double longitudes[] = {11.5, 11.501, 11.502};
+  // A point without altitude carries the last one on, as a receiver's does.
+  const double altitudes[] = {300.5, 300.5, -12.0};
+  for (int32_t i = 0; i < 3; ++i) {
+    const TrackPoint point = track.PointAt(i);
+    EXPECT_EQ(point.GetFixTime(), FixTime::FromFields(2010, 3, 15, 12, 0, seconds[i])) << i;
+    // The file's own degrees, not minutes rounded as a sentence would carry them.
+    EXPECT_EQ(point.Position().LongitudeDegrees(), longitudes[i]) << i;
+    EXPECT_EQ(point.Position().LatitudeDegrees(), 48.25) << i;
+    EXPECT_EQ(point.AltitudeMsl(), altitudes[i]) << i;
+  }
+  // The speeds given are the receiver's; the one left empty is estimated
+  // from the 74 m covered in 11 s.
+  EXPECT_EQ(track.PointAt(0).SpeedKnots(), 3.5);
+  EXPECT_TRUE(track.PointAt(0).SpeedKnown());
+  EXPECT_NEAR(track.PointAt(1).SpeedKnots(), 13.1, 0.1);
+  EXPECT_FALSE(track.PointAt(1).SpeedKnown());
+  EXPECT_EQ(track.PointAt(2).SpeedKnots(), 7.0);
+  EXPECT_EQ(track.Name(), "run.kml");
+}
+
+TEST(KmlImport, BadTimedPointsAreSkippedAndNamedWithTheirLines) {
+  ImportFixture f;
+  const ImportReport report = f.Import("bad.kml",
+                                       "<kml><Document>\n"
+                                       "<Placemark><gx:Track>\n"
+                                       "<when>2010-03-15T12:00:00Z</when>\n"
+                                       "<when>yesterday</when>\n"
+                                       "<when>2010-03-15T12:00:02Z</when>\n"
+                                       "<when>2010-03-15T12:00:03Z</when>\n"
+                                       "<when>2010-03-15T12:00:04Z</when>\n"
+                                       "<when>2010-03-15T12:00:05Z</when>\n"
+                                       "<gx:coord>11.5 48.25 0</gx:coord>\n"
+                                       "<gx:coord>11.501 48.25 0</gx:coord>\n"
+                                       "<gx:coord>11.502 95 0</gx:coord>\n"
+                                       "<gx:coord>11.503</gx:coord>\n"
+                                       "<gx:coord>11.504 48.25 0</gx:coord>\n"
+                                       "</gx:Track></Placemark>\n"
+                                       "</Document></kml>");
+  ASSERT_TRUE(report.Ok());
+  EXPECT_EQ(report.skipped, 4u);
+  EXPECT_EQ(report.linePoints, 2u);
+  const Track& track = f.navigator.Recorded();
+  ASSERT_EQ(track.PointCount(), 2);
+  EXPECT_EQ(track.PointAt(0).GetFixTime(), FixTime::FromFields(2010, 3, 15, 12, 0, 0));
+  EXPECT_EQ(track.PointAt(1).GetFixTime(), FixTime::FromFields(2010, 3, 15, 12, 0, 4));
+  EXPECT_EQ(track.PointAt(1).Position().LongitudeDegrees(), 11.504);
+  const std::string file = f.folder.File("bad.kml");
+  EXPECT_EQ(f.Messages(),
+            std::vector<std::string>{
+                file + ": line 2: <gx:Track> has 6 <when> and 5 <gx:coord>\n" + file +
+                ": line 4: <when> time \"yesterday\" is not a UTC date and time such as "
+                "2024-03-23T12:00:00Z\n" +
+                file + ": line 11: <gx:coord> latitude 95 is out of range (-90 to 90)\n" + file +
+                ": line 12: <gx:coord> \"11.503\" has no latitude\n"
+                "These elements were skipped; the rest of the file is imported."});
+}
+
 struct FailureCase {
   const char* legend;
   std::string name;
@@ -514,13 +668,33 @@ struct RoundTripCase {
   const char* legend;
   bool colored;
   TrackSaveFormat format;
+  bool dated = false;
 };
 
 class KmlRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
-// An exported track imports as its overview points (every tenth) followed
-// by the segment ends; points within 5 m of the last stored one are dropped
-// by the movement filter, as for a receiver.
+// The fixes as stored points whose time is a time of day without a date, as
+// a receiver that sends no RMC gives them: such a track has no timed track.
+void FeedUndated(Track& track, const std::vector<FixInput>& fixes) {
+  std::vector<TrackPoint> points;
+  for (size_t i = 0; i < fixes.size(); ++i) {
+    LatLong position;
+    position.SetDegrees(fixes[i].latitude, fixes[i].longitude);
+    TrackPoint point = ImportedLinePoint(position, 0);
+    point.SetPosition(position);
+    point.AssignFixTime(FixTime::TimeOfDay(12, 0, static_cast<int>(i)));
+    point.SetSpeedKnots(fixes[i].knots);
+    point.SetAltitudeMsl(fixes[i].altitude);
+    points.push_back(point);
+  }
+  int error = 0;
+  track.AppendPoints(points, error);
+}
+
+// Without dates an exported track imports as its overview points (every
+// tenth) followed by the segment ends; points within 5 m of the last stored
+// one are dropped by the movement filter, as for a receiver. With dates it
+// imports as every point with its time.
 TEST_P(KmlRoundTrip, ExportedPointsComeBack) {
   Track source(TrackKind::kRecorded);
   std::vector<FixInput> fixes;
@@ -530,7 +704,12 @@ TEST_P(KmlRoundTrip, ExportedPointsComeBack) {
     const double lon = 11.0 + 0.0003 * std::max(0, i - 12);
     fixes.push_back({lat, lon, 20.0, 300.0});
   }
-  FeedFixes(source, fixes);
+  if (GetParam().dated) {
+    FeedFixes(source, fixes);
+  } else {
+    FeedUndated(source, fixes);
+  }
+  ASSERT_EQ(source.PointCount(), 25);
   ImportFixture f;
   const std::string path =
       f.folder.File(GetParam().format == TrackSaveFormat::kKmz ? "r.kmz" : "r.kml");
@@ -541,7 +720,10 @@ TEST_P(KmlRoundTrip, ExportedPointsComeBack) {
   ASSERT_TRUE(report.Ok());
 
   std::vector<int> expected = {0, 10, 20};
-  if (GetParam().colored) {
+  if (GetParam().dated) {
+    expected.clear();
+    for (int i = 0; i < 25; ++i) expected.push_back(i);
+  } else if (GetParam().colored) {
     // Segments 0-1, 1-13 (the bend), 13-14 (the new direction against the
     // bearing of 1-13), 14-24; each start repeats the last end.
     for (int end : {0, 1, 13, 14, 24}) expected.push_back(end);
@@ -564,6 +746,11 @@ TEST_P(KmlRoundTrip, ExportedPointsComeBack) {
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_NEAR(got[i].first, want[i].first, 2e-6) << i;
     EXPECT_NEAR(got[i].second, want[i].second, 2e-6) << i;
+    if (GetParam().dated) {
+      EXPECT_EQ(track.PointAt(static_cast<int32_t>(i)).GetFixTime(),
+                source.PointAt(static_cast<int32_t>(i)).GetFixTime())
+          << i;
+    }
   }
 }
 
@@ -571,7 +758,74 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KmlRoundTrip,
     ::testing::Values(RoundTripCase{"plain kml", false, TrackSaveFormat::kKml},
                       RoundTripCase{"coloured kml", true, TrackSaveFormat::kKml},
-                      RoundTripCase{"coloured kmz", true, TrackSaveFormat::kKmz}),
+                      RoundTripCase{"coloured kmz", true, TrackSaveFormat::kKmz},
+                      RoundTripCase{"plain kml with dates", false, TrackSaveFormat::kKml, true},
+                      RoundTripCase{"coloured kmz with dates", true, TrackSaveFormat::kKmz, true}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+struct SameDocumentCase {
+  const char* legend;
+  KmlTrackOptions options;
+  TrackSaveFormat format;
+};
+
+class KmlSameDocument : public ::testing::TestWithParam<SameDocumentCase> {};
+
+// The document an export writes, from the file or from inside the archive.
+std::string ExportedDocument(const Track& track, const std::string& path, const SameDocumentCase& c,
+                             ScriptedPrompter& prompter) {
+  if (SaveTrackAs(track, path, c.format, c.options, prompter, false) != TrackSaveOutcome::kSaved) {
+    return "(not saved)";
+  }
+  if (c.format == TrackSaveFormat::kKml) return testing::ReadBytes(path);
+  const KmzReadResult archive = ReadLastKmzEntry(path);
+  return archive.entry ? archive.entry->content : "(no entry)";
+}
+
+// Export, import, export: the same document, and a track of the same points
+// at the same times. Speeds cross the document with the timed track, so the
+// segments keep their classes and the movement filter keeps the stop that
+// follows a run (2 m after the last point).
+TEST_P(KmlSameDocument, ComesBackFromItsOwnExport) {
+  std::vector<FixInput> fixes;
+  for (int i = 0; i < 14; ++i) {
+    fixes.push_back({48.0 + 0.0002 * i, 11.0, 2.0 + 4.0 * i, 300.0 + i});
+  }
+  fixes.push_back({48.00262, 11.0, 0.0, 320.0});
+  fixes.push_back({48.00262, 11.00001, 0.0, 320.0});  // standing: not stored
+  for (int i = 1; i <= 6; ++i) fixes.push_back({48.00262, 11.0 + 0.0003 * i, 15.0, 330.0});
+  Track source(TrackKind::kRecorded);
+  FeedFixes(source, fixes);
+  ASSERT_EQ(source.PointCount(), 21);
+
+  ImportFixture f;
+  const std::string path =
+      f.folder.File(GetParam().format == TrackSaveFormat::kKmz ? "t.kmz" : "t.kml");
+  const std::string first = ExportedDocument(source, path, GetParam(), f.prompter);
+  ASSERT_NE(first.find("<gx:Track>"), std::string::npos) << first;
+  const ImportReport report = f.importer.ImportKml(path);
+  ASSERT_TRUE(report.Ok());
+  EXPECT_TRUE(f.Messages().empty());
+  const Track& imported = f.navigator.Recorded();
+  ASSERT_EQ(imported.PointCount(), source.PointCount());
+  for (int32_t i = 0; i < source.PointCount(); ++i) {
+    EXPECT_EQ(imported.PointAt(i).GetFixTime(), source.PointAt(i).GetFixTime()) << i;
+  }
+  EXPECT_EQ(ExportedDocument(imported, path, GetParam(), f.prompter), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KmlSameDocument,
+    ::testing::Values(
+        SameDocumentCase{
+            "coloured, clamped", {true, 1, DistanceUnits::kKilometers}, TrackSaveFormat::kKml},
+        SameDocumentCase{"coloured, absolute, statute miles",
+                         {true, 2, DistanceUnits::kStatuteMiles},
+                         TrackSaveFormat::kKml},
+        SameDocumentCase{
+            "plain, absolute", {false, 2, DistanceUnits::kNauticalMiles}, TrackSaveFormat::kKml},
+        SameDocumentCase{
+            "coloured archive", {true, 1, DistanceUnits::kNauticalMiles}, TrackSaveFormat::kKmz}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // `points` placemarks about 130 m apart, with digits beyond what the

@@ -9,6 +9,7 @@
 
 #include "app/speed_class.h"
 #include "app/track.h"
+#include "exchange/file_import.h"
 #include "kml_test_support.h"
 #include "platform/scripted_prompter.h"
 
@@ -24,6 +25,25 @@ constexpr std::string_view kHead =
     "xmlns:kml=\"http://www.opengis.net/kml/2.2\" xmlns:atom=\"http://www.w3.org/2005/Atom\">\r\n"
     "<Document>\r\n"
     "<name>t.kml</name>\r\n";
+
+// Declared when the document has a timed track: the field of its speeds.
+constexpr std::string_view kSpeedSchema =
+    "<Schema id=\"TrackData\">\r\n"
+    "<gx:SimpleArrayField name=\"speed_knots\" type=\"double\">\r\n"
+    "<displayName>Speed (kn)</displayName>\r\n</gx:SimpleArrayField>\r\n</Schema>\r\n";
+
+// The timed track's placemark around the given lines of its gx:Track.
+std::string TimedTrack(std::string_view lines) {
+  return "<Placemark>\r\n<name>Track with times</name>\r\n<styleUrl>#AllPathStyle</styleUrl>\r\n"
+         "<gx:Track>\r\n" +
+         std::string(lines) + "</gx:Track>\r\n</Placemark>\r\n";
+}
+
+std::string SpeedValues(std::string_view values) {
+  return "<ExtendedData>\r\n<SchemaData schemaUrl=\"#TrackData\">\r\n"
+         "<gx:SimpleArrayData name=\"speed_knots\">\r\n" +
+         std::string(values) + "</gx:SimpleArrayData>\r\n</SchemaData>\r\n</ExtendedData>\r\n";
+}
 
 std::string Style(std::string_view id, std::string_view color, std::string_view width) {
   return "<Style id=\"" + std::string(id) + "\">\r\n<LineStyle>\r\n<color>" + std::string(color) +
@@ -49,6 +69,7 @@ TEST(KmlTrackWriter, ColouredAbsoluteMetricDocument) {
   for (const SpeedClass& row : SpeedClasses()) {
     expected += Style("speed_" + std::string(row.style_id), KmlColorText(row), "6");
   }
+  expected += kSpeedSchema;
   expected +=
       "<Placemark>\r\n<name>Select and click Play Tour</name>\r\n"
       "<styleUrl>#AllPathStyle</styleUrl>\r\n<LineString>\r\n<tessellate>1</tessellate>\r\n"
@@ -68,20 +89,42 @@ TEST(KmlTrackWriter, ColouredAbsoluteMetricDocument) {
       "-0.4m;</name>\r\n<styleUrl>#speed_91-100_kmh</styleUrl>\r\n"
       "<LineString>\r\n<tessellate>1</tessellate>\r\n<altitudeMode>absolute</altitudeMode>\r\n"
       "<coordinates>11.001000,48.001000,0 11.002000,48.001000,510 </coordinates>\r\n"
-      "</LineString>\r\n</Placemark>\r\n"
-      "</Document>\r\n</kml>\r\n";
+      "</LineString>\r\n</Placemark>\r\n";
+  // Every point again with its time, the altitudes as in the tuples, and its speed.
+  expected += TimedTrack(
+      "<altitudeMode>absolute</altitudeMode>\r\n"
+      "<when>2024-03-23T12:00:00Z</when>\r\n<when>2024-03-23T12:00:01Z</when>\r\n"
+      "<when>2024-03-23T12:00:02Z</when>\r\n<when>2024-03-23T12:00:03Z</when>\r\n"
+      "<gx:coord>11.000000 48.000000 500</gx:coord>\r\n"
+      "<gx:coord>11.000000 48.001000 506</gx:coord>\r\n"
+      "<gx:coord>11.001000 48.001000 0</gx:coord>\r\n"
+      "<gx:coord>11.002000 48.001000 510</gx:coord>\r\n" +
+      SpeedValues("<gx:value>2</gx:value>\r\n<gx:value>10</gx:value>\r\n"
+                  "<gx:value>50</gx:value>\r\n<gx:value>50</gx:value>\r\n"));
+  expected += "</Document>\r\n</kml>\r\n";
   EXPECT_EQ(Build(kTurningTrack, {true, 2, DistanceUnits::kKilometers}), expected);
 }
 
 TEST(KmlTrackWriter, PlainClampedDocumentHasOnlyTheBlueOverview) {
   std::vector<FixInput> fixes;
   for (int i = 0; i < 12; ++i) fixes.push_back({48.0 + 0.001 * i, 11.0, 5.0, 100.0 + i});
+  std::string whens, coords, speeds;
+  for (int i = 0; i < 12; ++i) {
+    whens += "<when>2024-03-23T12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+             "Z</when>\r\n";
+    char coord[64];
+    std::snprintf(coord, sizeof coord, "<gx:coord>11.000000 48.%03d000 %d</gx:coord>\r\n", i,
+                  100 + i);
+    coords += coord;
+    speeds += "<gx:value>5</gx:value>\r\n";
+  }
   const std::string expected =
-      std::string(kHead) + Style("AllPathStyle", "ffff0000", "6") +
+      std::string(kHead) + Style("AllPathStyle", "ffff0000", "6") + std::string(kSpeedSchema) +
       "<Placemark>\r\n<name>Select and click Play Tour</name>\r\n"
       "<styleUrl>#AllPathStyle</styleUrl>\r\n<LineString>\r\n<tessellate>1</tessellate>\r\n"
       "<coordinates>\r\n11.000000,48.000000,100 11.000000,48.010000,110 </coordinates>\r\n"
-      "</LineString>\r\n</Placemark>\r\n</Document>\r\n</kml>\r\n";
+      "</LineString>\r\n</Placemark>\r\n" +
+      TimedTrack(whens + coords + SpeedValues(speeds)) + "</Document>\r\n</kml>\r\n";
   EXPECT_EQ(Build(fixes, {false, 1, DistanceUnits::kNauticalMiles}), expected);
 }
 
@@ -184,6 +227,67 @@ TEST(KmlTrackWriter, TupleRoundsTheAltitudeAndKeepsSixDecimals) {
   EXPECT_EQ(out,
             "-151.209296,-33.868820,1235 0.000000,0.000000,-13 2.000000,1.000000,372 "
             "2.000000,1.000000,0 ");
+}
+
+// A stored point as an import makes it, with the given time, speed and altitude.
+TrackPoint StoredPoint(double latitude, double longitude, const FixTime& time, double knots,
+                       double altitude) {
+  LatLong position;
+  position.SetDegrees(latitude, longitude);
+  TrackPoint point = ImportedLinePoint(position, 0);
+  point.SetPosition(position);
+  point.AssignFixTime(time);
+  point.SetSpeedKnots(knots);
+  point.SetAltitudeMsl(altitude);
+  return point;
+}
+
+void Append(Track& track, const std::vector<TrackPoint>& points) {
+  int error = 0;
+  track.AppendPoints(points, error);
+  ASSERT_EQ(error, 0);
+}
+
+// Only points with a date have a time to give; the rest stay in the lines only.
+TEST(KmlTrackWriter, TimedTrackHoldsThePointsWithADate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Track track(TrackKind::kRecorded);
+  Append(track,
+         {
+             StoredPoint(48.0, 11.0, FixTime::FromFields(2010, 3, 15, 12, 0, 0), nan,
+                         TrackPoint::kUnknown),
+             StoredPoint(48.0, 11.001, FixTime::TimeOfDay(12, 0, 1), 20.0, 400.0),
+             StoredPoint(48.0, 11.002, FixTime::FromFields(2010, 3, 15, 12, 0, 2), 12.25, -0.4),
+             StoredPoint(-33.8688197, -151.2092956, FixTime::FromFields(2010, 3, 16, 0, 0, 3), 20.0,
+                         1234.5),
+         });
+  ASSERT_EQ(track.PointCount(), 4);
+  const std::string text =
+      KmlTrackWriter({false, 1, DistanceUnits::kKilometers}).BuildDocument(track, "t").value();
+  // A missing altitude is 75 as in the tuples, -0.4 is 0, and a speed that is
+  // no number is left empty.
+  const std::string timed = TimedTrack(
+      "<when>2010-03-15T12:00:00Z</when>\r\n<when>2010-03-15T12:00:02Z</when>\r\n"
+      "<when>2010-03-16T00:00:03Z</when>\r\n"
+      "<gx:coord>11.000000 48.000000 75</gx:coord>\r\n"
+      "<gx:coord>11.002000 48.000000 0</gx:coord>\r\n"
+      "<gx:coord>-151.209296 -33.868820 1235</gx:coord>\r\n" +
+      SpeedValues("<gx:value></gx:value>\r\n<gx:value>12.25</gx:value>\r\n"
+                  "<gx:value>20</gx:value>\r\n"));
+  EXPECT_NE(text.find("</Placemark>\r\n" + timed + "</Document>"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(kSpeedSchema) + "<Placemark>"), std::string::npos) << text;
+
+  // Without any date there is no timed track, and no schema for it.
+  Track undated(TrackKind::kRecorded);
+  Append(undated, {StoredPoint(48.0, 11.0, FixTime::TimeOfDay(12, 0, 0), 20, 1),
+                   StoredPoint(48.0, 11.001, FixTime::TimeOfDay(12, 0, 1), 20, 1)});
+  for (const bool colored : {false, true}) {
+    const std::string plain = KmlTrackWriter({colored, 2, DistanceUnits::kKilometers})
+                                  .BuildDocument(undated, "t")
+                                  .value();
+    EXPECT_EQ(plain.find("gx:Track"), std::string::npos);
+    EXPECT_EQ(plain.find("<Schema"), std::string::npos);
+  }
 }
 
 TEST(KmlTrackWriter, FailsWithoutOwnerOrForASpeedInNoClass) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,150 @@ TEST(WaypointMergeRulesTest, RemovingAStoredWaypointClearsATargetAtOrAfterIt) {
     fixture.prompter.Script(PromptAnswer::kYes);
     fixture.database.MergeWaypoint(Waypoint("B", At(2.0, 2.0)), "import", MergeMode::kAsk);
     EXPECT_EQ(fixture.database.Target().kind, row.expected) << row.legend;
+  }
+}
+
+// The waypoint list as erasing a record that gives way at once leaves it,
+// with the positions kept into it: what the database must show however it
+// gets there.
+struct ListModel {
+  std::vector<std::string> names;
+  int lastUsed = -1;
+  int current = -1;
+  ActiveTarget target;
+
+  int Find(const std::string& name) const {
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+  }
+  static int After(int index, int removed) {
+    if (index == removed) return -1;
+    return index > removed ? index - 1 : index;
+  }
+  void Remove(int at, bool dropTargetAfter) {
+    if (target.kind == TargetKind::kWaypoint) {
+      const bool drop = dropTargetAfter ? target.index >= at : target.index == at;
+      if (drop) target = ActiveTarget();
+      if (target.index > at) --target.index;
+    }
+    lastUsed = After(lastUsed, at);
+    current = After(current, at);
+    names.erase(names.begin() + at);
+  }
+  void Merge(const std::string& name) {
+    if (const int at = Find(name); at >= 0) Remove(at, true);
+    names.push_back(name);
+    lastUsed = static_cast<int>(names.size()) - 1;
+  }
+  void Insert(int at, const std::string& name) {
+    for (int* index : {&lastUsed, &current, &target.index}) {
+      if (*index >= at) ++*index;
+    }
+    names.insert(names.begin() + at, name);
+  }
+};
+
+// Merges that make stored waypoints give way, with reads and edits by index
+// between them. Steps: "M:X" merges X at its position (moved to the end, or
+// appended), "R:X" merges X elsewhere and answers Replace, "F:X" finds X,
+// "T:i" "C:i" "L:i" set the target, the generator's cursor and the last used
+// entry, "D:i" removes, "I:i:X" inserts, "?" compares everything.
+TEST(WaypointMergeRulesTest, GivingWayShowsTheListErasingAtOnceWould) {
+  const char* const scripts[] = {
+      "M:A M:C M:E ? M:B M:A ?",
+      "M:A M:B M:C M:D M:E M:F M:A M:B ?",
+      "T:4 C:5 L:3 M:B F:E M:D ? T:1 C:1 M:E M:A ?",
+      // A target set beyond a record that gave way: by index, not by slot.
+      "M:A T:3 M:B ?",
+      "M:A T:3 M:E ?",
+      "M:B T:3 M:F ? M:C ?",
+      "M:F T:1 C:2 M:E ?",
+      "M:C D:0 M:D I:1:X M:X R:B ? F:X M:X D:4 ?",
+      "M:B M:G R:C F:G M:D C:4 M:A ?",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    DatabaseFixture fixture;
+    ListModel model;
+    std::map<std::string, LatLong> positions;
+    for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+      positions[name] = At(name[0] - 'A' + 1.0, 2.0);
+      ASSERT_TRUE(fixture.database.AppendWaypoint(Waypoint(name, positions[name])));
+      model.names.push_back(name);
+    }
+    NavigationDatabase& database = fixture.database;
+    const auto compare = [&] {
+      // The first read by index finds the list as it stands after the merges.
+      EXPECT_EQ(database.Target().kind, model.target.kind);
+      if (model.target.kind != TargetKind::kNone) {
+        EXPECT_EQ(database.Target().index, model.target.index);
+      }
+      EXPECT_EQ(database.LastUsedWaypoint(), model.lastUsed);
+      EXPECT_EQ(database.CurrentWaypoint(), model.current);
+      EXPECT_EQ(WaypointNames(database), model.names);
+      for (size_t i = 0; i < model.names.size(); ++i) {
+        EXPECT_EQ(database.FindWaypoint(model.names[i]), static_cast<int>(i)) << model.names[i];
+        EXPECT_EQ(database.WaypointAt(static_cast<int>(i))->Name(), model.names[i]);
+      }
+    };
+    std::istringstream steps(script);
+    for (std::string step; steps >> step;) {
+      SCOPED_TRACE(step);
+      const std::string operand = step.size() > 2 ? step.substr(2) : "";
+      switch (step[0]) {
+        case 'M': {
+          if (!positions.contains(operand)) positions[operand] = At(30.0, operand[0] - 'A' + 1.0);
+          const MergeOutcome outcome = database.MergeWaypoint(Waypoint(operand, positions[operand]),
+                                                              "a.gpx", MergeMode::kAsk);
+          EXPECT_EQ(outcome,
+                    model.Find(operand) < 0 ? MergeOutcome::kAppended : MergeOutcome::kMovedToEnd);
+          model.Merge(operand);
+          break;
+        }
+        case 'R':
+          positions[operand] = At(40.0, positions[operand].LongitudeDegrees() + 1.0);
+          fixture.prompter.Script(PromptAnswer::kYes);
+          EXPECT_EQ(database.MergeWaypoint(Waypoint(operand, positions[operand]), "a.gpx",
+                                           MergeMode::kAsk),
+                    MergeOutcome::kReplaced);
+          model.Merge(operand);
+          break;
+        case 'F':
+          EXPECT_EQ(database.FindWaypoint(operand), model.Find(operand));
+          break;
+        case 'T':
+          database.SetActiveTarget(TargetKind::kWaypoint, std::stoi(operand));
+          model.target = ActiveTarget{TargetKind::kWaypoint, std::stoi(operand)};
+          break;
+        case 'C':
+          database.SetCurrentWaypoint(std::stoi(operand));
+          model.current = std::stoi(operand);
+          break;
+        case 'L':
+          database.SetLastUsedWaypoint(std::stoi(operand), false);
+          model.lastUsed = std::stoi(operand);
+          break;
+        case 'D':
+          ASSERT_TRUE(database.RemoveWaypointAt(std::stoi(operand)));
+          model.Remove(std::stoi(operand), false);
+          break;
+        case 'I': {
+          const int at = std::stoi(operand);
+          const std::string name = operand.substr(operand.find(':') + 1);
+          positions[name] = At(20.0, name[0] - 'A' + 1.0);
+          ASSERT_TRUE(database.InsertWaypoint(at, Waypoint(name, positions[name])));
+          model.Insert(at, name);
+          break;
+        }
+        case '?':
+          compare();
+          break;
+      }
+      // Neither needs the list compacted.
+      EXPECT_EQ(database.WaypointCount(), static_cast<int>(model.names.size()));
+      for (const std::string& name : model.names) EXPECT_TRUE(database.HasWaypoint(name)) << name;
+    }
+    compare();
   }
 }
 

@@ -217,7 +217,27 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"31 April is 1 May", "$X,235959,310425*", 2,
                  FixTime::FromFields(2025, 5, 1, 23, 59, 59)},
         TimeCase{"garbage digits", "$X,ab:cd:,xxxxxx*", 2,
-                 FixTime::FromFields(2000, 1, 1, 0, 0, 0)}),
+                 FixTime::FromFields(2000, 1, 1, 0, 0, 0)},
+        // Fractions go to the nearest second: cut off, .99 would share its
+        // second with the fix before it.
+        TimeCase{".49 stays in its second", "$X,191504.49,020124*", 2,
+                 FixTime::FromFields(2024, 1, 2, 19, 15, 4)},
+        TimeCase{".4999 too", "$X,191504.4999*", 0, FixTime::TimeOfDay(19, 15, 4)},
+        TimeCase{".5 is the next second", "$X,191504.5,020124*", 2,
+                 FixTime::FromFields(2024, 1, 2, 19, 15, 5)},
+        TimeCase{".99 is the next second", "$X,191504.99*", 0, FixTime::TimeOfDay(19, 15, 5)},
+        TimeCase{"a point without digits", "$X,191504.*", 0, FixTime::TimeOfDay(19, 15, 4)},
+        TimeCase{"59.99 at the end of a minute", "$X,191559.99,020124*", 2,
+                 FixTime::FromFields(2024, 1, 2, 19, 16, 0)},
+        TimeCase{"59.5 at the end of an hour", "$X,195959.50*", 0, FixTime::TimeOfDay(20, 0, 0)},
+        TimeCase{"at the end of a year it is the next day's date", "$X,235959.6,311224*", 2,
+                 FixTime::FromFields(2025, 1, 1, 0, 0, 0)},
+        TimeCase{"at the end of 28 February of a leap year", "$X,235959.99,280224*", 2,
+                 FixTime::FromFields(2024, 2, 29, 0, 0, 0)},
+        TimeCase{"a time of day past midnight stays one", "$X,235959.6*", 0,
+                 FixTime::TimeOfDay(0, 0, 0)},
+        TimeCase{"23:59:59.4 stays on its day", "$X,235959.4,311224*", 2,
+                 FixTime::FromFields(2024, 12, 31, 23, 59, 59)}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(NmeaGetTimeShort, AShortTimeFieldSetsOnlyTheText) {
