@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dbus_process_support.h"
 #include "test_folder.h"
 
 namespace orv {
@@ -30,68 +31,14 @@ constexpr const char* kText =
     "31.0000';\r\n\r\n";
 constexpr const char* kCreateWithOptions = " class=int32:1 delivery-report-request=boolean:false";
 
-bool Succeeds(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The interpreter that has python3-dbusmock: the system's first, as the package installs
-// there; empty when none has.
-std::string DbusmockPython() {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    if (Succeeds(std::string(python) + " -c 'import dbusmock'")) return python;
-  }
-  return {};
-}
-
-// Runs `argv` with stdout and stderr into `log` (or stdout into `stdoutFd` when given) and
-// both bus addresses set to `busAddress` when not empty. Everything the child needs is made
-// before the fork: the sender's D-Bus thread may be running by then.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& log, int stdoutFd = -1,
-            const std::string& busAddress = {}) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string entry = *variable;
-    if (busAddress.empty() || (entry.rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0 &&
-                               entry.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0)) {
-      environment.push_back(entry);
-    }
-  }
-  if (!busAddress.empty()) {
-    environment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + busAddress);
-    environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + busAddress);
-  }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  const std::string logPath = log.string();
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (out >= 0) {
-    dup2(stdoutFd >= 0 ? stdoutFd : out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-  }
-  execvpe(args[0], args.data(), envp.data());
-  _exit(127);
-}
-
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
-}
-
 // A private bus of our own with, on demand, the ModemManager stand-in on it.
 class ModemManagerSmsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    python_ = DbusmockPython();
+    python_ = test::DbusmockPython();
     if (python_.empty()) GTEST_SKIP() << "python3-dbusmock is not installed";
-    if (!Succeeds("command -v dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+    if (!test::CommandSucceeds("command -v dbus-daemon"))
+      GTEST_SKIP() << "dbus-daemon is not installed";
     folder_ = test::FreshTestFolder("orv-modem-manager-sms");
     record_ = folder_ / "record";
     fs::create_directories(record_);
@@ -99,16 +46,16 @@ class ModemManagerSmsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    Stop(mock_);
-    Stop(bus_);
+    test::EndProcess(mock_);
+    test::EndProcess(bus_);
     if (!folder_.empty()) fs::remove_all(folder_);
   }
 
   void StartBus() {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    bus_ = Spawn({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, folder_ / "bus.log",
-                 pipeFds[1]);
+    bus_ = test::SpawnWithBus({"dbus-daemon", "--session", "--nofork", "--print-address=1"},
+                              folder_ / "bus.log", {}, pipeFds[1]);
     close(pipeFds[1]);
     std::string line;
     char c = 0;
@@ -124,8 +71,8 @@ class ModemManagerSmsTest : public ::testing::Test {
     std::string json = "{\"record_dir\": \"" + record_.string() + "\"";
     if (!parameters.empty()) json += ", " + parameters;
     json += "}";
-    mock_ = Spawn({python_, "-m", "dbusmock", "--template", kTemplate, "-p", json},
-                  folder_ / "mock.log", -1, address_);
+    mock_ = test::SpawnWithBus({python_, "-m", "dbusmock", "--template", kTemplate, "-p", json},
+                               folder_ / "mock.log", address_);
     const auto limit = steady_clock::now() + kMockStartLimit;
     while (!fs::exists(record_ / "ready")) {
       ASSERT_EQ(waitpid(mock_, nullptr, WNOHANG), 0)
@@ -185,7 +132,7 @@ TEST_F(ModemManagerSmsTest, WithoutAModemThatOffersMessagingNothingIsCreated) {
     StartMock(parameters);
     EXPECT_FALSE(ModemManagerSmsSender(address_).Send("+49 170 1234567", kText));
     EXPECT_EQ(Events(), "");
-    Stop(mock_);
+    test::EndProcess(mock_);
     fs::remove(record_ / "ready");
     fs::remove(record_ / "events");
   }
