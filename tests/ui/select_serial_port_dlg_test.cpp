@@ -125,6 +125,7 @@ TEST_F(SerialPortDialogTest, OffersEachDirectionItsPortsWithTheCurrentFirstAndPr
   std::vector<std::string> virtualButCom5 = VirtualPorts();
   std::erase(virtualButCom5, "COM5:");
   const std::string gps = kGpsd.driverInterface;
+  const std::string modem = "modem:";
   struct Case {
     const char* legend;
     LinkDirection direction;
@@ -133,19 +134,23 @@ TEST_F(SerialPortDialogTest, OffersEachDirectionItsPortsWithTheCurrentFirstAndPr
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"source, nothing chosen", LinkDirection::kSource, "", kGpsd, Joined({{gps}, devices})},
-      {"source without a built-in GPS", LinkDirection::kSource, "", kNoGps, devices},
+      {"source, nothing chosen", LinkDirection::kSource, "", kGpsd,
+       Joined({{gps}, devices, {modem}})},
+      {"source without a built-in GPS", LinkDirection::kSource, "", kNoGps,
+       Joined({devices, {modem}})},
       {"source, GPS switched off by the machine",
        LinkDirection::kSource,
        "",
        {false, false, gps},
-       devices},
+       Joined({devices, {modem}})},
       {"source, a device chosen", LinkDirection::kSource, Dev("ttyACM1"), kGpsd,
-       Joined({{Dev("ttyACM1"), gps}, allButAcm})},
+       Joined({{Dev("ttyACM1"), gps}, allButAcm, {modem}})},
       {"source, the built-in GPS chosen", LinkDirection::kSource, gps, kGpsd,
-       Joined({{gps}, devices})},
+       Joined({{gps}, devices, {modem}})},
       {"source, a device that is gone", LinkDirection::kSource, "/dev/ttyUSB7", kNoGps,
-       Joined({{"/dev/ttyUSB7"}, devices})},
+       Joined({{"/dev/ttyUSB7"}, devices, {modem}})},
+      {"source, the modem's GPS chosen", LinkDirection::kSource, modem, kNoGps,
+       Joined({{modem}, devices})},
       {"destination, nothing chosen", LinkDirection::kDestination, "", kGpsd,
        Joined({devices, VirtualPorts()})},
       {"destination, a virtual port chosen", LinkDirection::kDestination, "COM5:", kGpsd,
@@ -184,6 +189,8 @@ TEST_F(SerialPortDialogTest, NamesTheBuiltInGpsRowButReturnsItsPort) {
   Tap(*dialog, 0);
   QTest::mouseClick(Button(*dialog, QDialogButtonBox::Ok), Qt::LeftButton);
   EXPECT_EQ(dialog->SelectedPort(), kGpsd.driverInterface);
+  const int last = List(*dialog)->count() - 1;
+  EXPECT_EQ(List(*dialog)->item(last)->text(), QStringLiteral("modem: (Modem GPS)"));
 }
 
 TEST_F(SerialPortDialogTest, TappingARowAndOkReturnsThatPort) {

@@ -98,6 +98,8 @@ void CSelectSerialPortDlg::FillList(const std::vector<std::string>& ports,
     QString text = Qs(port);
     if (builtInGps.enabled && port == builtInGps.driverInterface) {
       text += QStringLiteral(" (") + Qs(kBuiltInGpsMenuName) + QLatin1Char(')');
+    } else if (port == kModemGpsPort) {
+      text += QStringLiteral(" (Modem GPS)");
     }
     auto* item = new QListWidgetItem(text, list_);
     item->setData(Qt::UserRole, Qs(port));

@@ -95,6 +95,8 @@ std::vector<std::string> OfferedSerialPorts(LinkDirection direction, std::string
   offer(ChosenPortName(currentPort));
   if (direction == LinkDirection::kSource && builtInGps.enabled) offer(builtInGps.driverInterface);
   for (const std::string& device : devices) offer(device);
+  // A cellular modem's GPS, through ModemManager: offered last, as not every machine has one.
+  if (direction == LinkDirection::kSource) offer(std::string(kModemGpsPort));
   if (direction == LinkDirection::kDestination) {
     for (int n = kFirstVirtualPort; n <= kLastVirtualPort; ++n) offer(VirtualPortName(n));
   }

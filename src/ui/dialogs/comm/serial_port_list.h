@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "app/settings_model.h"
+#include "comm/modem_gnss_stream.h"
 
 namespace orv::ui {
+
+// The source that records from the first modem with a GPS.
+inline constexpr std::string_view kModemGpsPort = kModemScheme;
 
 // Where the serial devices are looked for; tests point both at a fake tree.
 struct SerialDeviceFolders {
@@ -29,8 +33,8 @@ std::string ChosenPortName(std::string_view storedName);
 
 // The ports the selection dialog offers for `direction`, each once: the
 // current one first, then for a source the built-in GPS (when the machine
-// enables it), then the present devices, then for a destination the
-// program's virtual ports COM0: .. COM9:.
+// enables it), then the present devices, then for a source a modem's GPS
+// ("modem:") and for a destination the program's virtual ports COM0: .. COM9:.
 std::vector<std::string> OfferedSerialPorts(LinkDirection direction, std::string_view currentPort,
                                             const BuiltInGpsSettings& builtInGps,
                                             const std::vector<std::string>& devices);
