@@ -158,7 +158,7 @@ TEST_F(VportCommand, FeedNeedsAConfiguredRunningPort) {
 std::string LongDrive(int seconds) {
   std::string text;
   for (int s = 0; s < seconds; ++s) {
-    char time[16], lat[16];
+    char time[48], lat[48];
     std::snprintf(time, sizeof time, "%02d%02d%02d", 10 + s / 3600, s / 60 % 60, s % 60);
     std::snprintf(lat, sizeof lat, "%02d%02d.%02d00", 40 + s / 6000, s / 100 % 60, s % 100);
     const std::string t = time, la = lat;
