@@ -82,7 +82,7 @@ std::string SlowWalk() {
   std::string text;
   int millimetres = 278161;
   for (const Epoch& e : epochs) {
-    char lat[32], altitude[32];
+    char lat[64], altitude[64];
     // Whole hundred-thousandths of a minute: no decimal point from the locale.
     const long scaled = std::lround((4807.0 + e.northMetres / 1852.0) * 100000.0);
     std::snprintf(lat, sizeof lat, "%04ld.%05ld", scaled / 100000, scaled % 100000);
