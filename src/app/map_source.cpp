@@ -155,25 +155,25 @@ MapSourceParseResult ParseMapSource(std::string_view text) {
   if (trimmed.empty() || Lowered(trimmed) == "none") return result;
   if (IsUrl(trimmed)) {
     result.error = CheckUrlTemplate(trimmed);
-    if (result.error.empty()) result.spec = {MapSourceKind::kUrl, std::string(trimmed)};
+    if (result.error.empty()) result.source = {MapSourceKind::kUrl, std::string(trimmed)};
     return result;
   }
-  result.spec = {MapSourceKind::kMbtiles, std::string(trimmed)};
+  result.source = {MapSourceKind::kMbtiles, std::string(trimmed)};
   return result;
 }
 
-std::string FormatMapSource(const MapSourceSpec& spec) {
-  switch (spec.kind) {
+std::string FormatMapSource(const MapSource& source) {
+  switch (source.kind) {
     case MapSourceKind::kNone:
       return {};
     case MapSourceKind::kUrl:
-      return spec.value;
+      return source.value;
     case MapSourceKind::kMbtiles:
-      if (!spec.value.empty() && spec.value.front() != '/' &&
-          ParseMapSource(spec.value).spec != spec) {
-        return "./" + spec.value;
+      if (!source.value.empty() && source.value.front() != '/' &&
+          ParseMapSource(source.value).source != source) {
+        return "./" + source.value;
       }
-      return spec.value;
+      return source.value;
   }
   return {};
 }
@@ -192,8 +192,8 @@ const KnownMapServer* FindKnownMapServer(std::string_view urlTemplate) {
   return nullptr;
 }
 
-bool BulkDownloadAllowed(const MapSourceSpec& spec) {
-  switch (spec.kind) {
+bool BulkDownloadAllowed(const MapSource& source) {
+  switch (source.kind) {
     case MapSourceKind::kNone:
       return false;
     case MapSourceKind::kMbtiles:
@@ -201,11 +201,11 @@ bool BulkDownloadAllowed(const MapSourceSpec& spec) {
     case MapSourceKind::kUrl:
       break;
   }
-  const std::string host = HostOf(spec.value);
+  const std::string host = HostOf(source.value);
   for (const std::string_view domain : kNoBulkDomains) {
     if (IsOnHost(host, domain)) return false;
   }
-  if (const KnownMapServer* server = FindKnownMapServer(spec.value)) {
+  if (const KnownMapServer* server = FindKnownMapServer(source.value)) {
     return server->bulkDownloadAllowed;
   }
   return true;

@@ -15,17 +15,17 @@ enum class MapSourceKind {
   kUrl,
 };
 
-struct MapSourceSpec {
+struct MapSource {
   MapSourceKind kind = MapSourceKind::kNone;
   // The file's path for kMbtiles, the address template for kUrl, empty for kNone.
   std::string value;
 
-  friend bool operator==(const MapSourceSpec&, const MapSourceSpec&) = default;
+  friend bool operator==(const MapSource&, const MapSource&) = default;
 };
 
 struct MapSourceParseResult {
-  MapSourceSpec spec;  // kNone when the text was refused
-  std::string error;   // why the text was refused; empty when it was taken
+  MapSource source;   // kNone when the text was refused
+  std::string error;  // why the text was refused; empty when it was taken
 };
 
 // Reads the text, trimmed of surrounding white space:
@@ -37,10 +37,10 @@ struct MapSourceParseResult {
 //   expand).
 MapSourceParseResult ParseMapSource(std::string_view text);
 
-// The text ParseMapSource reads back as `spec`: empty for kNone, the value otherwise. A
+// The text ParseMapSource reads back as `source`: empty for kNone, the value otherwise. A
 // relative path that would read as something else ("none", say) gets "./" before it, which
 // names the same file.
-std::string FormatMapSource(const MapSourceSpec& spec);
+std::string FormatMapSource(const MapSource& source);
 
 // A public tile server whose published terms allow an interactive program's light use
 // with the attribution shown on the map.
@@ -67,6 +67,6 @@ const KnownMapServer* FindKnownMapServer(std::string_view urlTemplate);
 // The OpenStreetMap Foundation's standard tile servers forbid it whatever the address
 // looks like. Any other server was typed in by the user, who answers for its terms:
 // allowed. No source has nothing to save.
-bool BulkDownloadAllowed(const MapSourceSpec& spec);
+bool BulkDownloadAllowed(const MapSource& source);
 
 }  // namespace orv

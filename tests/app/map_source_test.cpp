@@ -37,11 +37,11 @@ TEST(MapSourceTest, ParsesEachKindAndRoundTrips) {
     SCOPED_TRACE(c.text);
     const MapSourceParseResult parsed = ParseMapSource(c.text);
     EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.spec.kind, c.kind);
-    EXPECT_EQ(parsed.spec.value, c.value);
-    const MapSourceParseResult again = ParseMapSource(FormatMapSource(parsed.spec));
+    EXPECT_EQ(parsed.source.kind, c.kind);
+    EXPECT_EQ(parsed.source.value, c.value);
+    const MapSourceParseResult again = ParseMapSource(FormatMapSource(parsed.source));
     EXPECT_EQ(again.error, "");
-    EXPECT_EQ(again.spec, parsed.spec);
+    EXPECT_EQ(again.source, parsed.source);
   }
 }
 
@@ -51,7 +51,7 @@ TEST(MapSourceTest, FormatKeepsAPathThatLooksLikeSomethingElseAPath) {
     SCOPED_TRACE(path);
     const std::string text = FormatMapSource({MapSourceKind::kMbtiles, path});
     EXPECT_EQ(text, std::string("./") + path);
-    EXPECT_EQ(ParseMapSource(text).spec.kind, MapSourceKind::kMbtiles);
+    EXPECT_EQ(ParseMapSource(text).source.kind, MapSourceKind::kMbtiles);
   }
   EXPECT_EQ(FormatMapSource({MapSourceKind::kMbtiles, "/none"}), "/none");
 }
@@ -76,7 +76,7 @@ TEST(MapSourceTest, RefusesBadTileAddressesSayingWhatIsWrong) {
     SCOPED_TRACE(c.text);
     const MapSourceParseResult parsed = ParseMapSource(c.text);
     EXPECT_THAT(parsed.error, HasSubstr(c.says));
-    EXPECT_EQ(parsed.spec.kind, MapSourceKind::kNone);
+    EXPECT_EQ(parsed.source.kind, MapSourceKind::kNone);
   }
 }
 
@@ -86,13 +86,13 @@ TEST(MapSourceTest, KnownServersAreUsableAndFoundByTheirTemplate) {
     SCOPED_TRACE(server.name);
     const MapSourceParseResult parsed = ParseMapSource(server.urlTemplate);
     EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.spec.kind, MapSourceKind::kUrl);
+    EXPECT_EQ(parsed.source.kind, MapSourceKind::kUrl);
     EXPECT_FALSE(server.attribution.empty());
     EXPECT_TRUE(server.termsUrl.starts_with("https://"));
     EXPECT_GT(server.maxZoom, 0);
     EXPECT_EQ(server.urlTemplate.find("{s}") != std::string_view::npos, !server.subdomains.empty());
     EXPECT_EQ(FindKnownMapServer(server.urlTemplate), &server);
-    EXPECT_EQ(BulkDownloadAllowed(parsed.spec), server.bulkDownloadAllowed);
+    EXPECT_EQ(BulkDownloadAllowed(parsed.source), server.bulkDownloadAllowed);
   }
 
   const KnownMapServer* osm = FindKnownMapServer("http://TILE.OpenStreetMap.org/{z}/{x}/{y}.png");
@@ -108,10 +108,10 @@ TEST(MapSourceTest, KnownServersAreUsableAndFoundByTheirTemplate) {
 
 TEST(MapSourceTest, BulkDownloadIsRefusedWhereTheTermsForbidIt) {
   struct Case {
-    MapSourceSpec spec;
+    MapSource source;
     bool allowed;
   };
-  const auto url = [](const char* text) { return MapSourceSpec{MapSourceKind::kUrl, text}; };
+  const auto url = [](const char* text) { return MapSource{MapSourceKind::kUrl, text}; };
   const Case cases[] = {
       {{}, false},
       {{MapSourceKind::kMbtiles, "/maps/town.mbtiles"}, true},
@@ -131,8 +131,8 @@ TEST(MapSourceTest, BulkDownloadIsRefusedWhereTheTermsForbidIt) {
       {url("https://tiles.example.org/{z}/{x}/{y}.png"), true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec.value);
-    EXPECT_EQ(BulkDownloadAllowed(c.spec), c.allowed);
+    SCOPED_TRACE(c.source.value);
+    EXPECT_EQ(BulkDownloadAllowed(c.source), c.allowed);
   }
 }
 

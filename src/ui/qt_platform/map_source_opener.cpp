@@ -11,11 +11,11 @@ namespace orv::ui {
 OpenedMapSource OpenMapSource(const std::string& text, const std::string& attribution) {
   const MapSourceParseResult parsed = ParseMapSource(text);
   if (!parsed.error.empty()) return {nullptr, QString::fromStdString(parsed.error)};
-  switch (parsed.spec.kind) {
+  switch (parsed.source.kind) {
     case MapSourceKind::kNone:
       return {};
     case MapSourceKind::kMbtiles: {
-      std::string path = parsed.spec.value;
+      std::string path = parsed.source.value;
       if (path.rfind("~/", 0) == 0) path = QDir::homePath().toStdString() + path.substr(1);
       auto opened = MbtilesTileSource::Open(path);
       if (!opened.source) return {nullptr, QString::fromStdString(opened.error)};
@@ -23,8 +23,8 @@ OpenedMapSource OpenMapSource(const std::string& text, const std::string& attrib
     }
     case MapSourceKind::kUrl: {
       HttpTileSource::Config config;
-      config.urlTemplate = parsed.spec.value;
-      if (const KnownMapServer* known = FindKnownMapServer(parsed.spec.value)) {
+      config.urlTemplate = parsed.source.value;
+      if (const KnownMapServer* known = FindKnownMapServer(parsed.source.value)) {
         config.name = known->name;
         config.subdomains = known->subdomains;
         config.attribution = known->attribution;

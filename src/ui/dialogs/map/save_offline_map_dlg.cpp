@@ -87,16 +87,16 @@ CSaveOfflineMapDlg::CSaveOfflineMapDlg(OfflineMapRequest request, const Theme& t
   // Only a source whose terms allow it is opened at all: one that may not be saved is never
   // asked anything.
   const MapSourceParseResult parsed = ParseMapSource(request_.sourceText);
-  bulkDownloadAllowed_ = BulkDownloadAllowed(parsed.spec);
+  bulkDownloadAllowed_ = BulkDownloadAllowed(parsed.source);
   int maxZoom = kFallbackMaxZoom;
   if (!parsed.error.empty()) {
     unusableReason_ = Qs(parsed.error);
-  } else if (parsed.spec.kind == MapSourceKind::kNone) {
+  } else if (parsed.source.kind == MapSourceKind::kNone) {
     unusableReason_ = QStringLiteral("Choose a map source in Options first.");
   } else if (!bulkDownloadAllowed_) {
     unusableReason_ = QStringLiteral("The terms of %1 do not allow saving its map for offline use.")
-                          .arg(ServerName(parsed.spec.value));
-    if (const KnownMapServer* known = FindKnownMapServer(parsed.spec.value)) {
+                          .arg(ServerName(parsed.source.value));
+    if (const KnownMapServer* known = FindKnownMapServer(parsed.source.value)) {
       maxZoom = known->maxZoom;
     }
   } else {

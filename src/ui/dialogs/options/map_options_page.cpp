@@ -112,14 +112,14 @@ CMapOptionsPage::CMapOptionsPage(OptionValues& values, int scale, QWidget* paren
   // The stored source selects its item; a path or an unknown server fills its field.
   const MapSourceParseResult stored = ParseMapSource(values_.mapSource);
   int index = 0;
-  if (stored.spec.kind == MapSourceKind::kMbtiles) {
+  if (stored.source.kind == MapSourceKind::kMbtiles) {
     index = sourceCombo_->findData(kFileChoice);
-    fileEdit_->setText(QString::fromStdString(stored.spec.value));
-  } else if (stored.spec.kind == MapSourceKind::kUrl) {
-    const KnownMapServer* known = FindKnownMapServer(stored.spec.value);
+    fileEdit_->setText(QString::fromStdString(stored.source.value));
+  } else if (stored.source.kind == MapSourceKind::kUrl) {
+    const KnownMapServer* known = FindKnownMapServer(stored.source.value);
     index = known ? sourceCombo_->findData(Qs(known->urlTemplate))
                   : sourceCombo_->findData(kOtherChoice);
-    if (!known) urlEdit_->setText(QString::fromStdString(stored.spec.value));
+    if (!known) urlEdit_->setText(QString::fromStdString(stored.source.value));
   }
   attributionEdit_->setText(QString::fromStdString(values_.mapAttribution));
   sourceCombo_->setCurrentIndex(std::max(index, 0));
@@ -164,7 +164,7 @@ QString CMapOptionsPage::Problem() const {
   }
   // Opened once to be sure: a file that is no map, or an address that is no template.
   // Nothing goes over the network here.
-  if (choice == kFileChoice && ParseMapSource(text).spec.kind != MapSourceKind::kMbtiles) {
+  if (choice == kFileChoice && ParseMapSource(text).source.kind != MapSourceKind::kMbtiles) {
     return QStringLiteral("\"%1\" is not an MBTiles file.").arg(QString::fromStdString(text));
   }
   return OpenMapSource(text, attributionEdit_->text().trimmed().toStdString()).error;
