@@ -241,9 +241,9 @@ TEST(TrackMapTilesTest, ZoomKeepsThePlaceUnderThePointerAndFitGoesBack) {
 
   // Every point lies twice as far from the pointer after a zoom level in. (The first
   // zoom leaves the fitted drawing, whose degrees are square, for the map's projection.)
-  const QPointF pointer(300, 200);
+  const QPointF pointer(100, 240);  // beside the western leg, which stays in sight
   view.ZoomAbout(pointer, 2.0);
-  Render(view, feeder.track(), theme);
+  const QImage once = Render(view, feeder.track(), theme);
   ASSERT_TRUE(view.MapMode());
   EXPECT_FALSE(view.Fitted());
   std::vector<QPointF> before;
@@ -251,20 +251,25 @@ TEST(TrackMapTilesTest, ZoomKeepsThePlaceUnderThePointerAndFitGoesBack) {
     before.push_back(view.PointPosition(kView, feeder.track(), i, theme));
   }
   view.ZoomAbout(pointer, 2.0);
-  const QImage zoomed = Render(view, feeder.track(), theme);
+  Render(view, feeder.track(), theme);
   for (int32_t i = 0; i < feeder.track().PointCount(); ++i) {
     const QPointF after = view.PointPosition(kView, feeder.track(), i, theme);
     const QPointF expected = pointer + 2.0 * (before[size_t(i)] - pointer);
     EXPECT_NEAR(after.x(), expected.x(), 2.0) << i;
     EXPECT_NEAR(after.y(), expected.y(), 2.0) << i;
   }
-  // The track is drawn where the view says: halfway along the first leg.
-  const QPointF middle = (view.PointPosition(kView, feeder.track(), 0, theme) +
-                          view.PointPosition(kView, feeder.track(), 1, theme)) /
-                         2.0;
-  if (kView.contains(middle.toPoint())) {
-    EXPECT_TRUE(ColorNear(zoomed.pixelColor(middle.toPoint()), QColor(0, 0, 140), 12));
+  // After the first zoom the track is drawn where the view said: halfway along each leg on
+  // screen, in the class of the leg's first point (2, 60 and 30 kn).
+  const QColor legColours[] = {QColor(0, 0, 140), QColor(0xd2, 0x6e, 0x00),
+                               QColor(0x00, 0xdc, 0x46)};
+  int legsSeen = 0;
+  for (int32_t i = 0; i + 1 < feeder.track().PointCount(); ++i) {
+    const QPointF middle = (before[size_t(i)] + before[size_t(i) + 1]) / 2.0;
+    if (!kView.adjusted(20, 20, -20, -20).contains(middle.toPoint())) continue;
+    ++legsSeen;
+    EXPECT_TRUE(ColorNear(once.pixelColor(middle.toPoint()), legColours[i], 12)) << i;
   }
+  EXPECT_GE(legsSeen, 1);
 
   // The wheel's other way and a pan move the map; Fit returns to the first picture.
   view.ZoomAbout(pointer, 0.25);
