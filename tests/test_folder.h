@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace orv::test {
 
@@ -29,6 +30,18 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The sentences of a kept track file, each with its line end: every line after the three
+// head lines the recorder writes.
+inline std::vector<std::string> TrackFileBody(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  for (int i = 0; std::getline(in, line); ++i) {
+    if (i >= 3) lines.push_back(line + "\n");
+  }
+  return lines;
 }
 
 }  // namespace orv::test

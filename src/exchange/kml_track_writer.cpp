@@ -337,25 +337,27 @@ class DocumentWriter {
   std::string out_;
 };
 
+// The numbers of a point, `separator` between them.
+void AppendPlace(std::string& out, double latitude, double longitude, double altitude,
+                 char separator) {
+  AppendFixed(out, longitude, 6);
+  out.push_back(separator);
+  AppendFixed(out, latitude, 6);
+  out.push_back(separator);
+  AppendMetres(out, altitude);
+}
+
 }  // namespace
 
 void KmlTrackWriter::AppendTuple(std::string& out, double latitude, double longitude,
                                  double altitude) {
-  AppendFixed(out, longitude, 6);
-  out.push_back(',');
-  AppendFixed(out, latitude, 6);
-  out.push_back(',');
-  AppendMetres(out, altitude);
+  AppendPlace(out, latitude, longitude, altitude, ',');
   out.push_back(' ');
 }
 
 void KmlTrackWriter::AppendTrackCoordinate(std::string& out, double latitude, double longitude,
                                            double altitude) {
-  AppendFixed(out, longitude, 6);
-  out.push_back(' ');
-  AppendFixed(out, latitude, 6);
-  out.push_back(' ');
-  AppendMetres(out, altitude);
+  AppendPlace(out, latitude, longitude, altitude, ' ');
 }
 
 void KmlTrackWriter::AppendSegmentName(std::string& name, double tripNm, double speedKnots,

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "gpx_document_heads.h"
 #include "test_folder.h"
 #include "track_fixture.h"
 
@@ -14,25 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-constexpr std::string_view kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
-    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
-// A document with a track declares the extensions of its points.
-constexpr std::string_view kTrackHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
-    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\" "
-    "xmlns:orv=\"https://orvelle.example.org/xmlschemas/gpx/v1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd "
-    "http://www.garmin.com/xmlschemas/TrackPointExtension/v2 "
-    "https://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd\">\n";
+using test::kHead;
+using test::kTrackHead;
 
 size_t Occurrences(const std::string& text, std::string_view part) {
   size_t count = 0;

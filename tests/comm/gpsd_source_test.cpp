@@ -42,17 +42,6 @@ class GpsdSourceTest : public testing::Test {
     fs::remove_all(folder_);
   }
 
-  // The body of the kept file: every line after the three head lines.
-  static std::vector<std::string> BodyLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    for (int i = 0; std::getline(in, line); ++i) {
-      if (i >= 3) lines.push_back(line + "\n");
-    }
-    return lines;
-  }
-
   fs::path folder_;
   Navigator navigator_;
   ScriptedPrompter prompter_;
@@ -130,7 +119,7 @@ TEST_F(GpsdSourceTest, WatchRequestThenOnlyNmeaIsRecorded) {
   const std::string text = test::ReadWholeFile(kept);
   EXPECT_EQ(text.find('{'), std::string::npos);
   std::string body;
-  for (const std::string& line : BodyLines(text)) body += line;
+  for (const std::string& line : test::TrackFileBody(text)) body += line;
   EXPECT_EQ(body, expectedBody);
 }
 
@@ -171,7 +160,7 @@ TEST_F(GpsdSourceTest, RecordsFromRealGpsd) {
   prompter_.Script(PromptAnswer::kYes);
   const std::string kept = link_.Stop();
   ASSERT_FALSE(kept.empty());
-  const std::vector<std::string> body = BodyLines(test::ReadWholeFile(kept));
+  const std::vector<std::string> body = test::TrackFileBody(test::ReadWholeFile(kept));
   ASSERT_GE(body.size(), 18u);
   // gpsd passes the receiver's sentences on unchanged and in order, though
   // it may begin in the middle of the stream.

@@ -90,17 +90,6 @@ class ModemGnssSourceTest : public testing::Test {
     return "\"log\": \"" + (folder_ / "drive.nmea").string() + "\"";
   }
 
-  // The body of a kept file: every line after the three head lines.
-  static std::vector<std::string> BodyLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    for (int i = 0; std::getline(in, line); ++i) {
-      if (i >= 3) lines.push_back(line + "\n");
-    }
-    return lines;
-  }
-
   // A recording link of its own for each case.
   struct Recording {
     Navigator navigator;
@@ -174,15 +163,16 @@ TEST_F(ModemGnssSourceTest, RecordsEachSentenceOnceInOrderThenRestoresTheSources
     const std::string path = recording.link.Recorder().Path();
     // The last sentence waits for the "$" of one after it, as from a serial port.
     const std::vector<std::string> expected(log.begin(), log.end() - 1);
-    test::WaitFor(Clock::now() + std::chrono::seconds(15),
-                  [&] { return BodyLines(test::ReadWholeFile(path)).size() >= expected.size(); });
+    test::WaitFor(Clock::now() + std::chrono::seconds(15), [&] {
+      return test::TrackFileBody(test::ReadWholeFile(path)).size() >= expected.size();
+    });
     // The trace is published again and again and adds nothing more.
     std::this_thread::sleep_for(std::chrono::milliseconds(1300));
     EXPECT_EQ(recording.FirstReport(), "");
     recording.prompter.Script(PromptAnswer::kYes);
     const std::string kept = recording.link.Stop();
     ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(BodyLines(test::ReadWholeFile(kept)), expected);
+    EXPECT_EQ(test::TrackFileBody(test::ReadWholeFile(kept)), expected);
     EXPECT_EQ(mock_->Events(), c.events) << mock_->Log();
     mock_->Stop();
   }
@@ -267,7 +257,7 @@ TEST_F(ModemGnssSourceTest, AModemThatGoesAwayEndsTheRecording) {
     recording.prompter.Script(PromptAnswer::kYes);
     const std::string kept = recording.link.Stop();
     ASSERT_FALSE(kept.empty());
-    EXPECT_GE(BodyLines(test::ReadWholeFile(kept)).size(), 8u);
+    EXPECT_GE(test::TrackFileBody(test::ReadWholeFile(kept)).size(), 8u);
     EXPECT_EQ(mock_->Events(), c.events);
     mock_->Stop();
   }

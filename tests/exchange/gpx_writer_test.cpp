@@ -22,6 +22,7 @@
 #include "exchange/kml_track_save.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_tree.h"
+#include "gpx_document_heads.h"
 #include "kml_test_support.h"
 #include "nav/navigation_database.h"
 #include "platform/scripted_prompter.h"
@@ -33,26 +34,8 @@ using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr std::string_view kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
-    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
-// With a track the extensions of its points are declared, the track point
-// extension with its schema.
-constexpr std::string_view kTrackHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<gpx version=\"1.1\" creator=\"Orvelle Recorder 7 Beta\" "
-    "xmlns=\"http://www.topografix.com/GPX/1/1\" "
-    "xmlns:gpxtpx=\"http://www.garmin.com/xmlschemas/TrackPointExtension/v2\" "
-    "xmlns:orv=\"https://orvelle.example.org/xmlschemas/gpx/v1\" "
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
-    "http://www.topografix.com/GPX/1/1/gpx.xsd "
-    "http://www.garmin.com/xmlschemas/TrackPointExtension/v2 "
-    "https://www8.garmin.com/xmlschemas/TrackPointExtensionv2.xsd\">\n";
+using test::kHead;
+using test::kTrackHead;
 
 LatLong At(double latitude, double longitude) {
   LatLong position;
