@@ -51,8 +51,9 @@ void DrawCentredText(QPainter& painter, const QRect& area, const Theme& theme,
 
 // A bar with end ticks and its label above it, in the lower left corner, on a
 // patch of the ground colour so the track never hides it.
-void DrawScaleBar(QPainter& painter, const QRect& area, const ScaleBar& bar, const Theme& theme) {
-  if (bar.Empty()) return;
+// Returns the patch it covers (empty when there is no bar).
+QRect DrawScaleBar(QPainter& painter, const QRect& area, const ScaleBar& bar, const Theme& theme) {
+  if (bar.Empty()) return {};
   const int s = theme.Scale();
   const QFont font = theme.SmallFont();
   const QFontMetrics metrics(font);
@@ -74,6 +75,7 @@ void DrawScaleBar(QPainter& painter, const QRect& area, const ScaleBar& bar, con
   painter.drawLine(left + width, baseline, left + width, baseline - tick);
   painter.setFont(font);
   painter.drawText(QPoint(left + 2 * s, baseline - tick - metrics.descent()), label);
+  return patch;
 }
 
 // An arrow with an N in the upper right corner, on a patch of the ground colour. It
@@ -109,9 +111,10 @@ void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme,
 }
 
 // The source's attribution in the lower right corner, as map licences ask, and a note
-// above it while the map is shown from the cache alone.
+// above it while the map is shown from the cache alone. Where the whole credit does not fit
+// beside the scale bar (`beside`), it goes above the bar, on as many lines as it needs.
 void DrawAttribution(QPainter& painter, const QRect& area, const Theme& theme,
-                     const QString& attribution, bool offline) {
+                     const QString& attribution, bool offline, const QRect& beside) {
   const int s = theme.Scale();
   QFont font = theme.SmallFont();
   font.setBold(false);
@@ -121,15 +124,19 @@ void DrawAttribution(QPainter& painter, const QRect& area, const Theme& theme,
   painter.save();
   painter.setFont(font);
   int bottom = area.bottom() + 1;
+  const int room = beside.isEmpty() ? area.width() : area.right() - beside.right() - 4 * s;
+  if (metrics.horizontalAdvance(attribution) + 8 * s > room) bottom = beside.top();
   for (const QString& line : {attribution, offline ? QStringLiteral("Map offline") : QString()}) {
     if (line.isEmpty()) continue;
-    const QString shown = metrics.elidedText(line, Qt::ElideRight, area.width() - 8 * s);
-    const int width = metrics.horizontalAdvance(shown) + 6 * s;
-    const QRect patch(area.right() + 1 - width, bottom - metrics.height() - 2 * s, width,
-                      metrics.height() + 2 * s);
+    // A credit wider than the view wraps onto more lines rather than losing its end.
+    const int widest = area.width() - 8 * s;
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, widest, area.height()), Qt::TextWordWrap, line);
+    const QRect patch(area.right() + 1 - needed.width() - 6 * s, bottom - needed.height() - 2 * s,
+                      needed.width() + 6 * s, needed.height() + 2 * s);
     painter.fillRect(patch, ground);
     painter.setPen(theme.Colors().text);
-    painter.drawText(patch, Qt::AlignCenter, shown);
+    painter.drawText(patch, Qt::AlignCenter | Qt::TextWordWrap, line);
     bottom = patch.top();
   }
   painter.restore();
@@ -412,11 +419,11 @@ void TrackMapView::RenderMap(QPainter& painter, const QRect& area, const Track& 
     DrawEnds(painter, place(ends->first),
              lastLive_ ? std::nullopt : std::optional(place(ends->second)), theme);
   }
-  DrawScaleBar(painter, area,
-               MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0),
-               theme);
+  const QRect scaleBar = DrawScaleBar(
+      painter, area, MakeScaleBar(state_.MetresPerPixel() / lastScale_, units, area.width() / 3.0),
+      theme);
   DrawNorthMark(painter, area, theme, state_.rotation());
-  DrawAttribution(painter, area, theme, tiles_.Attribution(), tiles_.Offline());
+  DrawAttribution(painter, area, theme, tiles_.Attribution(), tiles_.Offline(), scaleBar);
   if (hasCurrent) {
     const bool moving = current.SpeedKnots() >= kMovingKnots;
     const QPointF at = world.map(mercator_.PlaceNearTrack(GeoOf(current)) * zoomFactor);
