@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTimer>
@@ -378,6 +379,14 @@ void CMainFrame::SaveMapOfflineCommand() {
   OfflineMapRequest request;
   request.sourceText = mapOverridden_ ? mapOverrideText_ : settings.Text(SettingId::kMapSource);
   request.attribution = settings.Text(SettingId::kMapAttribution);
+  // The map as it would be shown now, even while another view is up or before its first
+  // paint: the area and zoom come from that drawing.
+  {
+    QImage mapOnly(canvas_->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&mapOnly);
+    trackMap_.Render(painter, LayoutFor(canvas_->size()).view, ShownTrack(), CurrentTheme(),
+                     units_);
+  }
   request.shownArea = trackMap_.ShownArea();
   request.currentZoom = trackMap_.ShownTileZoom();
   // The route guidance follows, if any: its corridor is offered too.
