@@ -29,6 +29,10 @@ constexpr int kShadowOffset = 3;
 constexpr double kShadowShade = 0.3;
 // Below this speed the course is noise: the marker is a disc, not an arrow.
 constexpr double kMovingKnots = 1.0;
+// Room round the fitted track, in map pixels: the marker fits at every point.
+constexpr double kFitMargin = kMarkerSide / 2.0;
+// The north mark's round patch, at scale 1; the zoom buttons go below it.
+constexpr int kNorthRadius = 21;
 
 int MarkerSide(int themeScale) {
   return kMarkerSide * themeScale;
@@ -86,8 +90,8 @@ void DrawNorthMark(QPainter& painter, const QRect& area, const Theme& theme,
   const int s = theme.Scale();
   const QFont font = theme.SmallFont();
   const QFontMetrics metrics(font);
-  const double half = 7 * s;
-  const double radius = 3 * half;
+  const double radius = kNorthRadius * s;
+  const double half = radius / 3;
   const QPointF centre(area.right() - 8 * s - radius, area.top() + 8 * s + radius);
   QColor ground = theme.Colors().background;
   ground.setAlpha(210);
@@ -468,7 +472,7 @@ std::vector<std::pair<MapControl, QRect>> TrackMapView::Controls(const Theme& th
   const int gap = 6 * s;
   // Zoom on the right edge, below the north mark; Fit and Follow at the upper left.
   const int right = area.right() + 1 - gap - side;
-  const int northBottom = area.top() + 8 * s + 2 * 21 * s;
+  const int northBottom = area.top() + 8 * s + 2 * kNorthRadius * s;
   controls.emplace_back(MapControl::kZoomIn, QRect(right, northBottom + gap, side, side));
   controls.emplace_back(MapControl::kZoomOut,
                         QRect(right, northBottom + 2 * gap + side, side, side));
@@ -494,9 +498,14 @@ MapControl TrackMapView::HitTest(const QPoint& at, const Theme& theme) const {
   return MapControl::kNone;
 }
 
-GeoBox TrackMapView::ShownArea() const {
+MapViewState TrackMapView::ShownState() const {
   MapViewState shown = state_;
-  if (fitted_ && lastBoxValid_) shown.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+  if (fitted_ && lastBoxValid_) shown.Fit(lastBox_, MapView(), kFitMargin);
+  return shown;
+}
+
+GeoBox TrackMapView::ShownArea() const {
+  const MapViewState shown = ShownState();
   const int zoom = std::clamp(static_cast<int>(std::floor(shown.zoom())), 0, kMapMaxTileZoom);
   const WorldRect rect = shown.VisibleWorldRect(MapView(), zoom);
   const GeoPoint northWest = WorldPixelToLatLon({rect.left, rect.top}, zoom);
@@ -506,8 +515,7 @@ GeoBox TrackMapView::ShownArea() const {
 }
 
 int TrackMapView::ShownTileZoom() const {
-  MapViewState shown = state_;
-  if (fitted_ && lastBoxValid_) shown.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+  const MapViewState shown = ShownState();
   return tiles_.HasSource() ? tiles_.TileZoomFor(shown)
                             : std::clamp(static_cast<int>(std::lround(shown.zoom())), 0, 22);
 }
@@ -525,8 +533,7 @@ void TrackMapView::FitState() {
   if (state_.orientation() != MapOrientation::kNorthUp) {
     state_.SetOrientation(MapOrientation::kNorthUp);
   }
-  // The marker needs room round the track.
-  state_.Fit(lastBox_, MapView(), kMarkerSide / 2.0);
+  state_.Fit(lastBox_, MapView(), kFitMargin);
 }
 
 void TrackMapView::Unfit() {

@@ -130,6 +130,8 @@ class TrackMapView {
   QTransform WorldToPainter() const;
   // The state fitted to the track's box (the view kept as it is when it is not fitted).
   void FitState();
+  // The state as shown: the fitted one while fitted.
+  MapViewState ShownState() const;
   // Leaves the fitted view for the map, from where the fitted view showed.
   void Unfit();
   std::vector<std::pair<MapControl, QRect>> Controls(const Theme& theme) const;
