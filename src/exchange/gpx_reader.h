@@ -21,7 +21,8 @@ inline constexpr std::string_view kGpxMissingAttributeText = "<%1> has no %2 att
 inline constexpr std::string_view kGpxNotNumberText = "<%1> %2 \"%3\" is not a number";
 inline constexpr std::string_view kGpxOutOfRangeText = "<%1> %2 %3 is out of range (%4 to %5)";
 inline constexpr std::string_view kGpxBadTimeText =
-    "<%1> time \"%2\" is not a UTC date and time such as 2024-03-23T12:00:00Z";
+    "<%1> time \"%2\" is not a UTC date and time such as 2024-03-23T12:00:00Z from 1970 to "
+    "9999, other than on 1999-01-01";
 
 // GPX gives speeds in metres a second, the program keeps knots.
 inline constexpr double kKnotsPerMetreSecond = 3600.0 / 1852.0;

@@ -76,7 +76,11 @@ std::u16string DecodeText(std::u16string_view text) {
     if (reference.size() > 3 && reference[1] == u'#') {
       if (const std::optional<uint32_t> code =
               CharacterReference(reference.substr(2, reference.size() - 3))) {
-        AppendCodePoint(out, *code);
+        // A control character XML may not carry is read as the blank our
+        // writer puts in its place, so that a text read and written again
+        // stays the same.
+        const bool xmlCharacter = *code >= 0x20 || *code == 0x9 || *code == 0xA || *code == 0xD;
+        AppendCodePoint(out, xmlCharacter ? *code : 0x20);
         pos = semicolon + 1;
         continue;
       }
@@ -153,8 +157,14 @@ std::optional<int64_t> ParseGpxTime(std::u16string_view text) {
   }
   // A day beyond the month's last rolls over into the next month.
   if (FixTime::FromFields(*year, *month, *day, 0, 0, 0).Day() != *day) return std::nullopt;
-  return FixTime::FromFields(*year, *month, *day, *hour, *minute, *second).SecondsSinceEpoch() +
-         roundUp - offset;
+  const int64_t seconds =
+      FixTime::FromFields(*year, *month, *day, *hour, *minute, *second).SecondsSinceEpoch() +
+      roundUp - offset;
+  // The range is that of the UTC time the point keeps, after the offset. The
+  // program's own 1999-01-01 stands for "no date" and would be written so.
+  const FixTime utc = FixTime::FromSecondsSinceEpoch(seconds);
+  if (seconds < 0 || utc.Year() > 9999 || utc.IsTimeOnly()) return std::nullopt;
+  return seconds;
 }
 
 std::optional<double> ParseGpxNumber(std::u16string_view text) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "exchange/file_import.h"
 #include "exchange/gpx_reader.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_escape.h"
@@ -74,9 +75,12 @@ std::string_view SpeedText(double knots, char (&text)[400], bool nearest = false
   return SpeedText(estimate * kKnotsPerMetreSecond, text, true);
 }
 
-std::string_view FileNameOf(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+// A recorded track is named by its file's path, of which the file name is
+// written. A name ending in a slash (one read from a document) is no path and
+// is written whole rather than as nothing.
+std::string_view TrackNameOf(std::string_view name) {
+  const std::string_view file = FileNameOfPath(name);
+  return file.empty() ? name : file;
 }
 
 // A stored text as characters: UTF-8 where it is, else one character per byte
@@ -254,7 +258,7 @@ void WriteTrackPoint(GpxText& gpx, const TrackPoint& point) {
 bool WriteTrack(GpxText& gpx, const Track& track) {
   gpx.Out() += "  <trk>\n";
   const std::string name = track.Name();
-  if (!name.empty()) gpx.TextElement("    ", "name", FileNameOf(name));
+  if (!name.empty()) gpx.TextElement("    ", "name", TrackNameOf(name));
   gpx.Out() += "    <trkseg>\n";
   // A track still recording grows meanwhile: what it held at the start is written.
   const int32_t count = track.PointCount();

@@ -148,7 +148,8 @@ void LatLong::SetDegrees(double latitude, double longitude) {
   auto toRaw = [](double degrees) {
     const double magnitude = std::fabs(degrees);
     const double whole = std::floor(magnitude);
-    return whole * 100.0 + (magnitude - whole) * 60.0;
+    // Just below a whole degree the sum rounds to 60 minutes: the next degree.
+    return CarryRoundedMinutes(whole * 100.0 + (magnitude - whole) * 60.0);
   };
   latitude_.Set(toRaw(latitude), latitude < 0 ? 2 : 1, true);
   longitude_.Set(toRaw(longitude), longitude < 0 ? 2 : 1, false);

@@ -121,5 +121,51 @@ TEST(GpxRoundTripOfAReceiverLog, KeepsEveryPointAndTheStatistics) {
   EXPECT_EQ(statistics(first), recorded);
 }
 
+// Values at the edges of what the formats allow come back as they went out:
+// a degree that is all but whole, a name ending in a slash, a description of
+// one control character (which the writer makes a blank).
+TEST(GpxRoundTripAtTheEdges, KeepsEveryPointNameAndWaypoint) {
+  const testing::TempFile input(
+      "edges.gpx",
+      "<?xml version=\"1.0\"?>\n"
+      "<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<wpt lat=\"47.99999999999999\" lon=\"179.99999999999997\"><name>EDGE</name>"
+      "<desc>&#1;</desc></wpt>\n"
+      "<trk><name>abc/</name><trkseg>\n"
+      "<trkpt lat=\"47.99999999999999\" lon=\"179.99999999999997\">"
+      "<time>2020-05-01T10:00:00Z</time></trkpt>\n"
+      "<trkpt lat=\"47.9999\" "
+      "lon=\"179.99999999999997\"><time>2020-05-01T10:00:01Z</time></trkpt>\n"
+      "<trkpt lat=\"47.9998\" lon=\"-179.9999\"><time>2020-05-01T10:00:02Z</time></trkpt>\n"
+      "</trkseg></trk></gpx>\n");
+  const fs::path folder = fs::path(input.path()).parent_path();
+  const std::string first = (folder / "first.gpx").string();
+  const std::string second = (folder / "second.gpx").string();
+  ASSERT_EQ(RunCli({"export", input.path(), "-o", first}).status, 0);
+  ASSERT_EQ(RunCli({"export", first, "-o", second}).status, 0);
+  const std::string written = test::ReadWholeFile(first);
+  EXPECT_EQ(test::ReadWholeFile(second), written);
+  EXPECT_NE(written.find("<name>abc/</name>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<trkpt lat=\"48.000000000\" lon=\"-180.000000000\">"), std::string::npos)
+      << written;
+  size_t points = 0;
+  for (size_t at = written.find("<trkpt"); at != std::string::npos;
+       at = written.find("<trkpt", at + 1)) {
+    ++points;
+  }
+  EXPECT_EQ(points, 3u);
+
+  const std::string db = (folder / "NaviStor7.ovr").string();
+  const auto stored = RunCli({"import", input.path(), "--db", folder.string(), "--no"});
+  EXPECT_EQ(stored.status, 0) << stored.err;
+  const std::string places = (folder / "places.gpx").string();
+  ASSERT_EQ(RunCli({"db", "export-gpx", places, "--db", db}).status, 0);
+  const std::string waypoints = test::ReadWholeFile(places);
+  EXPECT_NE(waypoints.find("<wpt lat=\"48.000000000\" lon=\"-180.000000000\">\n"
+                           "    <name>EDGE</name>\n  </wpt>"),
+            std::string::npos)
+      << waypoints;
+}
+
 }  // namespace
 }  // namespace orv::cli

@@ -158,13 +158,17 @@ TEST(GpxReader, NamesAndDescriptionsAreDecodedAndTrimmed) {
       Gpx("<wpt lat=\"1\" lon=\"2\"><name>\n  Caf&#233; &amp; &#x1F600; &lt;x&gt; &nbsp;\n</name>"
           "<cmt>comment</cmt><desc> described </desc></wpt>"
           "<wpt lat=\"1\" lon=\"2\"><cmt>only a comment</cmt></wpt>"
+          "<wpt lat=\"1\" lon=\"2\"><name>a&#1;b</name><desc>&#x1F;</desc></wpt>"
           "<rte><name><![CDATA[A <b> route]]></name><rtept lat=\"3\" lon=\"4\">"
           "<name>Gr\xC3\xBCn</name></rtept></rte>"));
-  ASSERT_EQ(content.waypoints.size(), 2u);
+  ASSERT_EQ(content.waypoints.size(), 3u);
   EXPECT_EQ(content.waypoints[0].name, "Caf\xC3\xA9 & \xF0\x9F\x98\x80 <x> &nbsp;");
   EXPECT_EQ(content.waypoints[0].description, "described");
   EXPECT_EQ(content.waypoints[1].name, "");
   EXPECT_EQ(content.waypoints[1].description, "only a comment");
+  // Controls XML may not carry are read as the blanks the writer makes of them.
+  EXPECT_EQ(content.waypoints[2].name, "a b");
+  EXPECT_EQ(content.waypoints[2].description, "");
   ASSERT_EQ(content.routes.size(), 1u);
   EXPECT_EQ(content.routes[0].name, "A <b> route");
   ASSERT_EQ(content.routes[0].points.size(), 1u);
@@ -204,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{"2024-03-23T12:00:00.Z", {}}, TimeCase{"2024-03-23T12:00:00Zx", {}},
                       TimeCase{"2024-03-23T12:00:00+15:00", {}},
                       TimeCase{"1969-12-31T23:59:59Z", {}}, TimeCase{"", {}},
+                      // The range holds for the UTC time, after the offset; 1999-01-01
+                      // is the program's "no date".
+                      TimeCase{"1970-01-01T00:30:00+01:00", {}},
+                      TimeCase{"1970-01-01T23:30:00-01:00", Seconds(1970, 1, 2, 0, 30, 0)},
+                      TimeCase{"9999-12-31T23:59:59-01:00", {}},
+                      TimeCase{"9999-12-31T23:59:59Z", Seconds(9999, 12, 31, 23, 59, 59)},
+                      TimeCase{"1999-01-01T10:00:00Z", {}},
+                      TimeCase{"1998-12-31T23:30:00-01:00", {}},
+                      TimeCase{"1999-01-02T00:00:00Z", Seconds(1999, 1, 2, 0, 0, 0)},
                       TimeCase{"yesterday", {}}));
 
 struct NumberCase {
@@ -256,7 +269,7 @@ TEST(GpxReader, LeavesOutBadElementsAndSaysWhereTheyAre) {
       {7, "<trkpt> lat \"abc\" is not a number"},
       {9,
        "<trkpt> time \"2024-02-30T00:00:00Z\" is not a UTC date and time such as "
-       "2024-03-23T12:00:00Z"},
+       "2024-03-23T12:00:00Z from 1970 to 9999, other than on 1999-01-01"},
       {10, "<trkpt> ele \"high\" is not a number"},
       {11, "<trkpt> speed -2 is out of range (0 to 1000000)"},
   };

@@ -599,7 +599,7 @@ TEST(KmlImport, BadTimedPointsAreSkippedAndNamedWithTheirLines) {
             std::vector<std::string>{
                 file + ": line 2: <gx:Track> has 6 <when> and 5 <gx:coord>\n" + file +
                 ": line 4: <when> time \"yesterday\" is not a UTC date and time such as "
-                "2024-03-23T12:00:00Z\n" +
+                "2024-03-23T12:00:00Z from 1970 to 9999, other than on 1999-01-01\n" +
                 file + ": line 11: <gx:coord> latitude 95 is out of range (-90 to 90)\n" + file +
                 ": line 12: <gx:coord> \"11.503\" has no latitude\n"
                 "These elements were skipped; the rest of the file is imported."});

@@ -157,6 +157,13 @@ TEST(LatLong, MinutesThatRoundToSixtyCarryIntoTheDegrees) {
   EXPECT_EQ(Encoded(p), "$X,4900.0000,N,01200.0000,W");
   LatLong back;
   EXPECT_TRUE(back.Decode(NmeaSentence(Encoded(p) + "*"), 1));
+  // So close to the degree that the minutes themselves come out as 60.
+  LatLong edge;
+  edge.SetDegrees(47.99999999999999, 179.99999999999997);
+  ASSERT_TRUE(edge.IsValid());
+  EXPECT_EQ(edge.LatitudeRaw(), 4800.0);
+  EXPECT_EQ(edge.LongitudeRaw(), 18000.0);
+  EXPECT_EQ(edge.LatitudeDegrees(), 47.99999999999999);
 }
 
 }  // namespace
