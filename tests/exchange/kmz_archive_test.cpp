@@ -122,7 +122,7 @@ class TemporaryFolderOverride {
   std::optional<std::string> old_;
 };
 
-TEST(KmzSave, ArchiveHoldsOnlyDocKmlDeflatedAtLevel8AndNoTemporaryFileStays) {
+TEST(KmzSave, ArchiveHoldsOnlyDocKmlDeflatedAndNoTemporaryFileStays) {
   TempFolder out, temporary;
   TemporaryFolderOverride tmpdir(temporary.Path());
   Track track(TrackKind::kRecorded);
@@ -137,7 +137,7 @@ TEST(KmzSave, ArchiveHoldsOnlyDocKmlDeflatedAtLevel8AndNoTemporaryFileStays) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "doc.kml");
   EXPECT_EQ(entries[0].method, Z_DEFLATED);
-  EXPECT_EQ(entries[0].flag & 6u, 2u);  // the "maximum compression" mark of levels 8 and 9
+  EXPECT_EQ(entries[0].flag & 6u, 0u);  // the mark of the middle levels, 3 to 7
   EXPECT_EQ(entries[0].content,
             KmlTrackWriter(KmlTrackOptions{}).BuildDocument(track, "Trip 1.kml").value());
   EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
