@@ -337,12 +337,26 @@ class DocumentWriter {
   std::string out_;
 };
 
+// Plain decimal digits, never an exponent: the readers of coordinates take no other.
+void AppendExactDegrees(std::string& out, double degrees) {
+  char buffer[32];
+  const double value = degrees == 0.0 ? 0.0 : degrees;
+  out.append(buffer,
+             std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr);
+}
+
 // The numbers of a point, `separator` between them.
 void AppendPlace(std::string& out, double latitude, double longitude, double altitude,
-                 char separator) {
-  AppendFixed(out, longitude, 6);
-  out.push_back(separator);
-  AppendFixed(out, latitude, 6);
+                 char separator, bool exact) {
+  if (exact) {
+    AppendExactDegrees(out, longitude);
+    out.push_back(separator);
+    AppendExactDegrees(out, latitude);
+  } else {
+    AppendFixed(out, longitude, 6);
+    out.push_back(separator);
+    AppendFixed(out, latitude, 6);
+  }
   out.push_back(separator);
   AppendMetres(out, altitude);
 }
@@ -351,13 +365,13 @@ void AppendPlace(std::string& out, double latitude, double longitude, double alt
 
 void KmlTrackWriter::AppendTuple(std::string& out, double latitude, double longitude,
                                  double altitude) {
-  AppendPlace(out, latitude, longitude, altitude, ',');
+  AppendPlace(out, latitude, longitude, altitude, ',', false);
   out.push_back(' ');
 }
 
 void KmlTrackWriter::AppendTrackCoordinate(std::string& out, double latitude, double longitude,
                                            double altitude) {
-  AppendPlace(out, latitude, longitude, altitude, ' ');
+  AppendPlace(out, latitude, longitude, altitude, ' ', true);
 }
 
 void KmlTrackWriter::AppendSegmentName(std::string& name, double tripNm, double speedKnots,

@@ -61,7 +61,10 @@ class KmlTrackWriter {
   // "lon,lat,alt " as the document writes a point (six decimals, the
   // altitude rounded to the metre, 75 for a missing one).
   static void AppendTuple(std::string& out, double latitude, double longitude, double altitude);
-  // "lon lat alt" as a gx:coord, with the numbers of a tuple.
+  // "lon lat alt" as a gx:coord: the degrees as exactly as the track holds
+  // them (the shortest decimal that reads back as the same number), so that
+  // the document read back is the track it was and is written again the
+  // same; the altitude as in a tuple.
   static void AppendTrackCoordinate(std::string& out, double latitude, double longitude,
                                     double altitude);
   // The label of a segment: "12.345km, 45.6kmh;" and in absolute mode

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -95,10 +97,11 @@ TEST(KmlTrackWriter, ColouredAbsoluteMetricDocument) {
       "<altitudeMode>absolute</altitudeMode>\r\n"
       "<when>2024-03-23T12:00:00Z</when>\r\n<when>2024-03-23T12:00:01Z</when>\r\n"
       "<when>2024-03-23T12:00:02Z</when>\r\n<when>2024-03-23T12:00:03Z</when>\r\n"
-      "<gx:coord>11.000000 48.000000 500</gx:coord>\r\n"
-      "<gx:coord>11.000000 48.001000 506</gx:coord>\r\n"
-      "<gx:coord>11.001000 48.001000 0</gx:coord>\r\n"
-      "<gx:coord>11.002000 48.001000 510</gx:coord>\r\n" +
+      // The degrees the track holds (minutes over 60), to the last digit.
+      "<gx:coord>11 48 500</gx:coord>\r\n"
+      "<gx:coord>11 48.001000000000005 506</gx:coord>\r\n"
+      "<gx:coord>11.001 48.001000000000005 0</gx:coord>\r\n"
+      "<gx:coord>11.001999999999999 48.001000000000005 510</gx:coord>\r\n" +
       SpeedValues("<gx:value>2</gx:value>\r\n<gx:value>10</gx:value>\r\n"
                   "<gx:value>50</gx:value>\r\n<gx:value>50</gx:value>\r\n"));
   expected += "</Document>\r\n</kml>\r\n";
@@ -108,14 +111,20 @@ TEST(KmlTrackWriter, ColouredAbsoluteMetricDocument) {
 TEST(KmlTrackWriter, PlainClampedDocumentHasOnlyTheBlueOverview) {
   std::vector<FixInput> fixes;
   for (int i = 0; i < 12; ++i) fixes.push_back({48.0 + 0.001 * i, 11.0, 5.0, 100.0 + i});
+  // The timed track gives the latitudes the track holds, to the last digit.
+  Track track(TrackKind::kRecorded);
+  FeedFixes(track, fixes);
+  const auto heldLatitude = [&track](int i) {
+    char text[32];
+    const double degrees = track.PointAt(i).Position().LatitudeDegrees();
+    return std::string(
+        text, std::to_chars(text, text + sizeof text, degrees, std::chars_format::fixed).ptr);
+  };
   std::string whens, coords, speeds;
   for (int i = 0; i < 12; ++i) {
     whens += "<when>2024-03-23T12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
              "Z</when>\r\n";
-    char coord[64];
-    std::snprintf(coord, sizeof coord, "<gx:coord>11.000000 48.%03d000 %d</gx:coord>\r\n", i,
-                  100 + i);
-    coords += coord;
+    coords += "<gx:coord>11 " + heldLatitude(i) + " " + std::to_string(100 + i) + "</gx:coord>\r\n";
     speeds += "<gx:value>5</gx:value>\r\n";
   }
   const std::string expected =
@@ -264,14 +273,14 @@ TEST(KmlTrackWriter, TimedTrackHoldsThePointsWithADate) {
   ASSERT_EQ(track.PointCount(), 4);
   const std::string text =
       KmlTrackWriter({false, 1, DistanceUnits::kKilometers}).BuildDocument(track, "t").value();
-  // A missing altitude is 75 as in the tuples, -0.4 is 0, and a speed that is
-  // no number is left empty.
+  // Degrees as exactly as the track holds them; a missing altitude is 75 as in
+  // the tuples, -0.4 is 0, and a speed that is no number is left empty.
   const std::string timed = TimedTrack(
       "<when>2010-03-15T12:00:00Z</when>\r\n<when>2010-03-15T12:00:02Z</when>\r\n"
       "<when>2010-03-16T00:00:03Z</when>\r\n"
-      "<gx:coord>11.000000 48.000000 75</gx:coord>\r\n"
-      "<gx:coord>11.002000 48.000000 0</gx:coord>\r\n"
-      "<gx:coord>-151.209296 -33.868820 1235</gx:coord>\r\n" +
+      "<gx:coord>11 48 75</gx:coord>\r\n"
+      "<gx:coord>11.002 48 0</gx:coord>\r\n"
+      "<gx:coord>-151.2092956 -33.8688197 1235</gx:coord>\r\n" +
       SpeedValues("<gx:value></gx:value>\r\n<gx:value>12.25</gx:value>\r\n"
                   "<gx:value>20</gx:value>\r\n"));
   EXPECT_NE(text.find("</Placemark>\r\n" + timed + "</Document>"), std::string::npos) << text;
