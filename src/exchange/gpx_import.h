@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "exchange/file_import.h"
 #include "exchange/gpx_reader.h"
 #include "exchange/import_progress.h"
+#include "exchange/import_shared.h"
 #include "exchange/imported_names.h"
 #include "exchange/imported_waypoint_index.h"
 #include "exchange/text_encoding.h"

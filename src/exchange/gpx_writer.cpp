@@ -12,8 +12,8 @@
 #include <optional>
 #include <unordered_map>
 
-#include "exchange/file_import.h"
 #include "exchange/gpx_reader.h"
+#include "exchange/import_shared.h"
 #include "exchange/text_encoding.h"
 #include "exchange/xml_escape.h"
 #include "nav/navigation_database.h"
