@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -242,6 +243,46 @@ TEST_F(ScreenRunTest, OnAHandheldsScreenTheWindowFillsItAndTheDialogsStayOnIt) {
       EXPECT_LE(dialog.height(), screen.height()) << command;
     }
   }
+}
+
+// A phone held upright: the map on top, the data panel under it across the whole width,
+// by day and at night. The panel's selected tab is the one band of colour many rows
+// high and wider than a quarter of the screen (the track is a thin line, the buttons round).
+TEST_F(ScreenRunTest, InPortraitThePanelStacksUnderTheMapByDayAndAtNight) {
+  const QSize screen(360, 720);
+  const auto colourful = [](QRgb pixel) {
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return high - low > 90;
+  };
+  double lightness[2] = {0.0, 0.0};
+  for (const int night : {0, 1}) {
+    SCOPED_TRACE(night != 0 ? "night" : "day");
+    const QImage shot = Shot(screen, night != 0 ? cmd::kNightMode : 0);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_EQ(shot.width(), screen.width());
+    int bandTop = -1;
+    int bandRows = 0;
+    for (int y = 0; y < shot.height() && bandRows < 20; ++y) {
+      int count = 0;
+      for (int x = 0; x < shot.width(); ++x) count += colourful(shot.pixel(x, y)) ? 1 : 0;
+      if (count * 4 > shot.width()) {
+        if (bandRows++ == 0) bandTop = y;
+      } else {
+        bandRows = 0;
+      }
+    }
+    ASSERT_GE(bandRows, 20) << "no selected tab";
+    // Under the map, which keeps more than half the height.
+    EXPECT_GT(bandTop, shot.height() / 2);
+    for (int y = 0; y < shot.height(); y += 4) {
+      for (int x = 0; x < shot.width(); x += 4) lightness[night] += qGray(shot.pixel(x, y));
+    }
+    lightness[night] /= (shot.height() / 4.0) * (shot.width() / 4.0);
+  }
+  // Night is dark throughout, the day light.
+  EXPECT_GT(lightness[0], 180.0);
+  EXPECT_LT(lightness[1], 60.0);
 }
 
 TEST_F(ScreenRunTest, OnALargeScreenTheWindowKeepsItsOwnSize) {
