@@ -7,9 +7,11 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "app/navigator.h"
 #include "app/recording_file.h"
+#include "app/source_health.h"
 #include "app/track_recorder.h"
 #include "cli/stats_command.h"
 #include "cli/stop_signals.h"
@@ -118,7 +120,18 @@ int RunRecordCommand(const Args& args, Io& io) {
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(options.seconds);
     const TrackRecorder& recorder = link.Recorder();
+    // What the source gives, told when it changes or the source falls silent: a recording
+    // that stalls or has no fix says so rather than nothing.
+    std::optional<std::pair<SourceState, bool>> told;
+    const auto tellHealth = [&] {
+      const SourceReading reading = link.Health().Read(SourceHealth::Clock::now());
+      const std::pair<SourceState, bool> now{reading.state, reading.silentSeconds > 0};
+      if (told == now) return;
+      told = now;
+      io.err << "source: " << SourceReadingText(reading) << std::endl;
+    };
     for (;;) {
+      tellHealth();
       if (signals.Wait(std::chrono::milliseconds(200))) break;
       if (link.ReceiveEnded()) break;
       // A file that takes nothing more ends the recording: nothing this

@@ -170,15 +170,18 @@ void BluetoothLink::ReceiveSentences(bool handOver) {
     const IoResult read = stream_->Read(block, sizeof block);
     if (read.status == IoStatus::kStopped) return;
     if (read.status == IoStatus::kFailed) {
+      NoteDeviceGone();
       // A drained destination just stops reading; its sends report.
       if (handOver && receiveRun_.IsSet()) {
         ShowError(BluetoothFailureMessage(kBtReceiveFailedText, read.error, activeName_));
       }
       return;
     }
+    NoteBytes(read.bytes);
     for (std::size_t i = 0; i < read.bytes; ++i) {
       if (!receiveRun_.IsSet()) return;
       const std::optional<std::string_view> line = cutter.Feed(block[i]);
+      if (line) NoteLine(*line);
       if (line && handOver && !recorder_.HandleLine(*line, activeName_)) return;
     }
   }

@@ -57,7 +57,11 @@ bool CommLink::Start(LinkThread receive, LinkThread send, bool record) {
   if (IsActive() || !receive.body || !send.body) return false;
   if (record && recorder_.IsRecording()) return false;
   stream_ = OpenDevice();
-  if (!stream_) return false;
+  if (!stream_) {
+    health_.Lost();
+    return false;
+  }
+  health_.Opened();
   if (record && !recorder_.Begin()) {
     CloseDevice();
     return false;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/source_health.h"
 #include "app/track_recorder.h"
 #include "comm/byte_stream.h"
 #include "comm/playback_sender.h"
@@ -61,6 +62,8 @@ class CommLink {
   std::string Stop();
 
   TrackRecorder& Recorder() { return recorder_; }
+  // What the source gives while the link records; any thread may read it.
+  const SourceHealth& Health() const { return health_; }
   void SetThreadLauncher(ThreadLauncher launcher) { launcher_ = std::move(launcher); }
 
   // Writes to the track file; only while recording.
@@ -99,6 +102,12 @@ class CommLink {
   bool StartDestination(LinkThread receive, PlaybackSender::Writer write,
                         std::string_view sendStartFailedText);
 
+  // The receiving thread's notes for Health(): the bytes of each read, each line, and the
+  // end of the device.
+  void NoteBytes(size_t count) { health_.NoteBytes(count, SourceHealth::Clock::now()); }
+  void NoteLine(std::string_view line) { health_.NoteLine(line, SourceHealth::Clock::now()); }
+  void NoteDeviceGone() { health_.Lost(); }
+
   Navigator& navigator_;
   Prompter& prompter_;
   RunFlag receiveRun_;
@@ -106,6 +115,7 @@ class CommLink {
   std::unique_ptr<ByteStream> stream_;
   TrackRecorder recorder_;
   PlaybackSender playback_;
+  SourceHealth health_;
 
  private:
   bool Launch(std::thread& thread, std::function<void()> body, std::atomic<bool>& alive);

@@ -86,19 +86,24 @@ void SerialLink::ReceiveSentences(bool handOver) {
     if (read.status == IoStatus::kEnded) {
       // The last line of a file has no "$" after it to complete it.
       const std::optional<std::string_view> line = cutter.Feed('$');
+      if (line) NoteLine(*line);
       if (line && handOver) recorder_.HandleLine(*line, port);
+      NoteDeviceGone();
       return;
     }
     if (read.status == IoStatus::kFailed) {
+      NoteDeviceGone();
       // A drained destination just stops reading; its writes report.
       if (handOver && receiveRun_.IsSet()) {
         ReportSystemError(prompter_, kReadFileOperation, port, read.error);
       }
       return;
     }
+    NoteBytes(read.bytes);
     for (size_t i = 0; i < read.bytes; ++i) {
       if (!receiveRun_.IsSet()) return;
       const std::optional<std::string_view> line = cutter.Feed(block[i]);
+      if (line) NoteLine(*line);
       if (line && handOver && !recorder_.HandleLine(*line, port)) return;
     }
   }

@@ -154,6 +154,35 @@ std::string DriveOf(int seconds) {
   return Drive(epochs);
 }
 
+// While it records, the command tells what the source gives each time that changes, and
+// when it falls silent.
+TEST_F(LiveCommandTest, TellsWhatTheSourceGivesAsItChanges) {
+  Spawn({"record", slavePath_, "-o", (folder_ / "tracks").string(), "--no-keep"});
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  const auto told = [&](const std::string& text) {
+    return WaitFor(deadline,
+                   [&] { return Err().find("source: " + text + "\n") != std::string::npos; });
+  };
+  ASSERT_TRUE(told("waiting for data")) << Err();
+  Feed("\x01\x7f\x13 noise at the wrong speed");
+  ASSERT_TRUE(told("data but no NMEA sentences")) << Err();
+  std::string broken = Sentence("GPGGA,120000,4807.0000,N,01131.0000,E,1,08,0.9,545.4,M,46.9,M,,");
+  broken[broken.find('*') + 1] ^= 1;
+  Feed(broken + "$");
+  ASSERT_TRUE(told("only bad checksums")) << Err();
+  Feed(Sentence("GPGGA,120000,,,,,0,00,99.9,,M,,M,,") + "$");
+  ASSERT_TRUE(told("no fix")) << Err();
+  Feed(Sentence("GPGGA,120001,4807.0000,N,01131.0000,E,1,03,12.5,545.4,M,46.9,M,,") + "$");
+  ASSERT_TRUE(told("fix refused (HDOP 12.5 over 10)")) << Err();
+  Feed(DriveOf(3));
+  ASSERT_TRUE(told("fix")) << Err();
+  ASSERT_TRUE(WaitFor(deadline, [&] {
+    return Err().find("source: fix, silent for 5 s\n") != std::string::npos;
+  })) << Err();
+  kill(pid_, SIGINT);
+  EXPECT_EQ(WaitForExit(deadline), 0) << Err();
+}
+
 TEST_F(LiveCommandTest, RecordUntilSignalThenKeepOrDelete) {
   struct Case {
     const char* legend;

@@ -69,7 +69,8 @@ LiveLinks::LiveLinks(Application& app, CMainFrame& frame, BluetoothDiscovery& di
   };
   serialSource_.Recorder().SetWarningPoster(postWarning);
   bluetoothSource_.Recorder().SetWarningPoster(postWarning);
-  frame_.SetLiveState({[this] { return SourceActive(); }, [this] { return DestinationActive(); }});
+  frame_.SetLiveState({[this] { return SourceActive(); }, [this] { return DestinationActive(); },
+                       [this] { return SourceStatus(); }});
   frame_.AddMenuSync([this] { SyncMenu(); });
   frame_.AddCloseHook([this] { StopAll(); });
   RegisterCommands();
@@ -353,6 +354,16 @@ std::optional<std::string> LiveLinks::LiveSourceName() const {
   }
   if (serialSource_.IsActive()) return serialSource_.PortName();
   return std::nullopt;
+}
+
+std::pair<std::string, bool> LiveLinks::SourceStatus() const {
+  const std::optional<std::string> name = LiveSourceName();
+  if (!name) return {};
+  const CommLink& link =
+      bluetoothSource_.IsActive() ? static_cast<const CommLink&>(bluetoothSource_) : serialSource_;
+  const SourceReading reading = link.Health().Read(SourceHealth::Clock::now());
+  return {*name + ": " + SourceReadingText(reading),
+          reading.state != SourceState::kRecording || reading.silentSeconds > 0};
 }
 
 void LiveLinks::SyncMenu() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "comm/bluetooth_bluez_discovery.h"
 #include "comm/bluetooth_channel_search.h"
@@ -50,6 +51,9 @@ class LiveLinks {
   // The name the active live source goes by (its port, or the Bluetooth
   // device), the Bluetooth source first; nothing while none records.
   std::optional<std::string> LiveSourceName() const;
+  // "<source>: <what it gives>" for the panel, and whether that is trouble; empty while
+  // none records.
+  std::pair<std::string, bool> SourceStatus() const;
 
   LinkSelection& Selection() { return selection_; }
   SerialLink& SerialSource() { return serialSource_; }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/display_fields.h"
@@ -77,6 +78,9 @@ class CMainFrame : public QMainWindow {
   struct LiveState {
     std::function<bool()> sourceActive;
     std::function<bool()> destinationActive;
+    // The recording source and what it gives (empty while none records), and whether
+    // that is trouble: anything short of a fix, or silence.
+    std::function<std::pair<std::string, bool>()> sourceStatus;
   };
   void SetLiveState(LiveState state) { live_ = std::move(state); }
   // The tiles under the track map (null for none) and how the map turns.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <tuple>
 
 #include "ui/frame/application.h"
 #include "ui/frame/command_ids.h"
@@ -77,6 +78,9 @@ PanelInput CMainFrame::MakePanelInput() const {
   input.prns.assign(prns.begin(), prns.end());
   input.playbackMode = track.PlaybackMode();
   input.sourceActive = live_.sourceActive && live_.sourceActive();
+  if (live_.sourceStatus) {
+    std::tie(input.sourceStatus, input.sourceTrouble) = live_.sourceStatus();
+  }
   input.destinationActive = live_.destinationActive && live_.destinationActive();
   input.blink = blink_;
   input.speedLimit = speedLimit_;

@@ -140,9 +140,16 @@ ControlLayout LayOutControl(const QRect& area, PanelContent content, const Metri
                              contentBox.width(), m.labelHeight);
   layout.statusValue =
       QRect(contentBox.left(), layout.statusLabel.bottom() + 1, contentBox.width(), m.valueHeight);
+  int below = layout.statusValue.bottom();
+  if (content == PanelContent::kRecordControl) {
+    // Always there, so that the buttons stay put when a recording starts.
+    layout.sourceStatus =
+        QRect(contentBox.left(), below + 1, contentBox.width(), 2 * m.labelHeight);
+    below = layout.sourceStatus.bottom();
+  }
   const std::vector<ButtonFace> faces = ControlButtons(content);
   if (faces.empty()) return layout;
-  const int top = layout.statusValue.bottom() + 1 + 2 * m.pad;
+  const int top = below + 1 + 2 * m.pad;
   const int height = ButtonRowHeight(faces, m, theme);
   const int count = static_cast<int>(faces.size());
   const int width = contentBox.width() / count;
@@ -282,6 +289,9 @@ std::vector<std::pair<std::string, std::string>> DataPanel::Texts(const QRect& a
     case PanelContent::kRecordControl:
       texts.emplace_back("", ControlTitle(input.content));
       texts.emplace_back(kCurrentStatusLabel, ControlStatus(input));
+      if (input.content == PanelContent::kRecordControl && !input.sourceStatus.empty()) {
+        texts.emplace_back("", input.sourceStatus);
+      }
       for (const ButtonFace& face : ControlButtons(input.content)) {
         texts.emplace_back("", face.caption);
       }

@@ -37,7 +37,10 @@ struct PanelInput {
   int satellitesInView = -1;
   int satellitesInUse = -1;
   std::vector<int> prns;
-  bool sourceActive = false;       // recording
+  bool sourceActive = false;  // recording
+  // While recording: the source and what it gives ("gpsd: no fix, silent for 7 s").
+  std::string sourceStatus;
+  bool sourceTrouble = false;      // shown in the warning colour
   bool destinationActive = false;  // playing back
   int playbackMode = 1;            // the shown track's PlaybackMode
   bool blink = false;              // the blink phase of timer 18

@@ -63,11 +63,13 @@ struct StatsLayout {
 
 StatsLayout LayOutStats(const QRect& area, const Metrics& m, const Theme& theme);
 
-// Playback and Record Control: title, status label and value, a row of buttons.
+// Playback and Record Control: title, status label and value, on Record Control two lines
+// of what the source gives, a row of buttons.
 struct ControlLayout {
   QRect title;
   QRect statusLabel;
   QRect statusValue;
+  QRect sourceStatus;  // empty on Playback Control
   std::vector<std::pair<PanelHit, QRect>> buttons;
 };
 

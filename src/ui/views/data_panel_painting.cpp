@@ -286,6 +286,12 @@ void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, 
   painter.setPen(colors.text);
   DrawElided(painter, layout.statusValue, Qt::AlignLeft | Qt::AlignVCenter,
              Q(ControlStatus(input)));
+  if (!layout.sourceStatus.isEmpty() && !input.sourceStatus.empty()) {
+    painter.setFont(m.label);
+    painter.setPen(input.sourceTrouble ? colors.warning : colors.text);
+    painter.drawText(layout.sourceStatus, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     Q(input.sourceStatus));
+  }
 
   const std::vector<ButtonFace> faces = ControlButtons(input.content);
   for (size_t i = 0; i < faces.size() && i < layout.buttons.size(); ++i) {
