@@ -311,6 +311,7 @@ TEST(DataPanelTest, TextsOfEachContent) {
   playback.playbackMode = 2;
   PanelInput record = PanelWith(PanelContent::kRecordControl);
   record.sourceActive = true;
+  record.sourceStatus = "/dev/ttyUSB0: no fix, silent for 7 s";
   PanelInput trip = PanelWith(PanelContent::kUserSelectableFields);
   PanelInput altitude = PanelWith(PanelContent::kUserSelectableFields);
   altitude.userField = UserSelectableField::kAltitude;
@@ -332,6 +333,7 @@ TEST(DataPanelTest, TextsOfEachContent) {
       {"record", record,
        with({{"", "Record Control"},
              {"Current Status: ", std::string(RecordStatusText(true))},
+             {"", "/dev/ttyUSB0: no fix, silent for 7 s"},
              {"", "Record"},
              {"", "Stop"}})},
       {"trip field", trip,
