@@ -7,7 +7,7 @@
 namespace orv::cli {
 
 inline constexpr std::string_view kRecordSummary =
-    "record sentences from a serial device, gpsd or a modem into a track file";
+    "record sentences from a serial device, gpsd, a modem or GeoClue into a track file";
 
 inline constexpr std::string_view kRecordUsage =
     "Usage: orvelle-cli record PORT [-o DIR] [--keep|--no-keep] [--seconds N]\n"
@@ -15,9 +15,11 @@ inline constexpr std::string_view kRecordUsage =
     "go into a new track file named after the local time (2010_02_21_13_35_06_Sun.txt)\n"
     "in the documents folder, and build the live track. PORT is a serial device path\n"
     "(/dev/ttyUSB0, /dev/rfcomm0, a pty), gpsd://HOST:PORT for the receiver gpsd serves,\n"
-    "or modem: for the GPS of the first cellular modem that has one (modem:N for modem N,\n"
+    "modem: for the GPS of the first cellular modem that has one (modem:N for modem N,\n"
     "as mmcli -L numbers them) through ModemManager: its GPS is switched on for the\n"
-    "recording and its location sources are put back as they were afterwards.\n"
+    "recording and its location sources are put back as they were afterwards; or\n"
+    "geoclue: for the desktop's location service (GeoClue), whose locations are recorded\n"
+    "as the GGA and RMC sentences of one point a second.\n"
     "The recording ends on SIGINT (Ctrl-C) or SIGTERM, after --seconds, or when the device\n"
     "goes away. Then the file is kept or deleted: a file without receiver sentences is\n"
     "always deleted; otherwise --keep or --no-keep decides, or the answer to the question\n"

@@ -1,27 +1,22 @@
 #include "comm/modem_gnss_stream.h"
 
 #include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 #include <QVariant>
 #include <QVariantMap>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "comm/dbus_source_session.h"
 #include "comm/nmea_trace_filter.h"
 
 namespace orv {
@@ -34,8 +29,6 @@ constexpr QLatin1String kObjectManager("org.freedesktop.DBus.ObjectManager");
 constexpr QLatin1String kProperties("org.freedesktop.DBus.Properties");
 constexpr QLatin1String kModem("org.freedesktop.ModemManager1.Modem");
 constexpr QLatin1String kLocation("org.freedesktop.ModemManager1.Modem.Location");
-constexpr QLatin1String kBusService("org.freedesktop.DBus");
-constexpr QLatin1String kBusPath("/org/freedesktop/DBus");
 
 // Listing and reading answer at once; starting the GNSS engine takes the modem a few
 // commands of its own, stopping it fewer.
@@ -52,22 +45,6 @@ constexpr int kStateDisabled = 3;
 constexpr int kStateDisabling = 4;
 constexpr int kStateEnabled = 6;
 
-// What the bus signals tell the reader, and the reader's wake-up.
-struct SignalState {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool locationChanged = false;
-  bool gone = false;
-  bool readerWoken = false;
-
-  template <typename Change>
-  void Set(Change&& change) {
-    std::lock_guard lock(mutex);
-    change(*this);
-    changed.notify_all();
-  }
-};
-
 // Receives the bus signals that concern the modem. It lives in the thread of QtDBus's own
 // connections, which delivers signals with or without an application object; so its slots
 // only note what happened, and the reader does the calls.
@@ -75,7 +52,7 @@ class SignalReceiver : public QObject {
   Q_OBJECT
 
  public:
-  SignalReceiver(QString modemPath, std::shared_ptr<SignalState> state)
+  SignalReceiver(QString modemPath, std::shared_ptr<DbusSignalState> state)
       : modemPath_(std::move(modemPath)), state_(std::move(state)) {}
 
  public slots:
@@ -83,25 +60,25 @@ class SignalReceiver : public QObject {
                            const QStringList& invalidated) {
     const QString location = QStringLiteral("Location");
     if (interface == kLocation && (changed.contains(location) || invalidated.contains(location))) {
-      state_->Set([](SignalState& state) { state.locationChanged = true; });
+      state_->Set([](DbusSignalState& state) { state.updated = true; });
     }
   }
 
   void OnInterfacesRemoved(const QDBusObjectPath& path, const QStringList& interfaces) {
     if (path.path() == modemPath_ &&
         (interfaces.contains(kModem) || interfaces.contains(kLocation))) {
-      state_->Set([](SignalState& state) { state.gone = true; });
+      state_->Set([](DbusSignalState& state) { state.gone = true; });
     }
   }
 
   // A ModemManager that ends or starts anew takes its modem objects with it.
   void OnNameOwnerChanged(const QString& name, const QString&, const QString&) {
-    if (name == kService) state_->Set([](SignalState& state) { state.gone = true; });
+    if (name == kService) state_->Set([](DbusSignalState& state) { state.gone = true; });
   }
 
  private:
   QString modemPath_;
-  std::shared_ptr<SignalState> state_;
+  std::shared_ptr<DbusSignalState> state_;
 };
 
 namespace {
@@ -195,17 +172,6 @@ QString NmeaTraceOf(const QVariant& value) {
   return trace;
 }
 
-// Errors by which the bus tells that the modem's object or ModemManager is no longer there.
-bool MeansGone(const QString& errorName) {
-  for (const char* name :
-       {"org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
-        "org.freedesktop.DBus.Error.UnknownObject", "org.freedesktop.DBus.Error.UnknownInterface",
-        "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.Disconnected"}) {
-    if (errorName == QLatin1String(name)) return true;
-  }
-  return false;
-}
-
 std::string Number(unsigned number) {
   return std::to_string(number);
 }
@@ -225,8 +191,6 @@ std::optional<ModemPortName> ParseModemPortName(std::string_view portName) {
   return ModemPortName{index};
 }
 
-// Opening and closing call the bus from the caller's thread, reading from the reader's;
-// the bus signals only wake the reader.
 class ModemGnssStream::Session {
  public:
   struct Outcome {
@@ -234,46 +198,21 @@ class ModemGnssStream::Session {
     std::string problem;
   };
 
-  Session() : state_(std::make_shared<SignalState>()) {
-    static std::atomic<int> counter{0};
-    connectionName_ = QStringLiteral("orv-modem-gnss-%1").arg(counter.fetch_add(1));
-  }
+  Session() : bus_("orv-modem-gnss") {}
 
   ~Session() {
-    if (receiver_) {
-      bus_->disconnect(kService, modemPath_, kProperties, QStringLiteral("PropertiesChanged"),
-                       receiver_, SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-      bus_->disconnect(kService, kManagerPath, kObjectManager, QStringLiteral("InterfacesRemoved"),
-                       receiver_, SLOT(OnInterfacesRemoved(QDBusObjectPath, QStringList)));
-      bus_->disconnect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"),
-                       QStringList{kService}, QString(), receiver_,
-                       SLOT(OnNameOwnerChanged(QString, QString, QString)));
-      if (receiverMoved_) {
-        // Deleted in its own thread, after any signal already on its way to it. The
-        // connection's watch on its end goes first: that watch would make its own thread
-        // wait for itself.
-        QObject::disconnect(receiver_, &QObject::destroyed, nullptr, nullptr);
-        receiver_->deleteLater();
-      } else {
-        delete receiver_;
-      }
-    }
+    bus_.ReleaseReceiver();
     Restore();
-    bus_.reset();
-    QDBusConnection::disconnectFromBus(connectionName_);
   }
 
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   Outcome Open(ModemPortName name) {
-    bus_ = QDBusConnection::connectToBus(QDBusConnection::SystemBus, connectionName_);
-    if (!bus_->isConnected()) {
+    if (!bus_.Connect()) {
       return {ECONNREFUSED, "no D-Bus system bus: ModemManager cannot be reached"};
     }
-    QDBusConnectionInterface* daemon = bus_->interface();
-    const bool running = daemon != nullptr && daemon->isServiceRegistered(kService).value();
-    if (!running) return {ESRCH, "ModemManager is not running on the system bus"};
+    if (!bus_.Running(kService)) return {ESRCH, "ModemManager is not running on the system bus"};
 
     const QDBusMessage listing =
         Call(kManagerPath, kObjectManager, QStringLiteral("GetManagedObjects"), {}, kCallTimeoutMs);
@@ -307,7 +246,7 @@ class ModemGnssStream::Session {
     previousSignals_ = chosen->signalsLocation;
 
     // Listening starts before the GPS does, so that no change is missed.
-    Listen(daemon);
+    Listen();
 
     const QDBusMessage setup =
         Call(modemPath_, kLocation, QStringLiteral("Setup"),
@@ -330,57 +269,29 @@ class ModemGnssStream::Session {
   // Hands on what was read before; else waits for a signalled change, the next poll, the
   // modem going away or the wake-up, and reads the trace.
   IoResult Read(char* buffer, size_t size) {
-    for (;;) {
-      std::unique_lock lock(state_->mutex);
-      if (state_->readerWoken) return {IoStatus::kStopped, 0, 0};
-      if (!pending_.empty()) {
-        const size_t count = std::min(size, pending_.size());
-        pending_.copy(buffer, count);
-        pending_.erase(0, count);
-        return {IoStatus::kDone, count, 0};
-      }
-      state_->changed.wait_until(lock, nextPoll_, [this] {
-        return state_->readerWoken || state_->gone || state_->locationChanged;
-      });
-      if (state_->readerWoken) return {IoStatus::kStopped, 0, 0};
-      if (state_->gone) return {IoStatus::kFailed, 0, ENODEV};
-      state_->locationChanged = false;
-      lock.unlock();
-      nextPoll_ = std::chrono::steady_clock::now() + kPollInterval;
-      Fetch();
-    }
+    return bus_.Read(buffer, size, kPollInterval, [this] { return Fetch(); });
   }
 
-  void WakeReader() {
-    state_->Set([](SignalState& state) { state.readerWoken = true; });
-  }
-
-  void WakeWriter() { writerWoken_.store(true); }
-  bool WriterWoken() const { return writerWoken_.load(); }
+  void WakeReader() { bus_.WakeReader(); }
+  void WakeWriter() { bus_.WakeWriter(); }
+  bool WriterWoken() const { return bus_.WriterWoken(); }
 
  private:
+  // ModemManager is asked only when it runs.
   QDBusMessage Call(const QString& path, const QString& interface, const QString& method,
                     const QVariantList& arguments, int timeoutMs) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, path, interface, method);
-    call.setArguments(arguments);
-    // ModemManager is asked only when it runs; a bus that would start it waits for nobody.
-    call.setAutoStartService(false);
-    return bus_->call(call, QDBus::Block, timeoutMs);
+    return bus_.Call(kService, path, interface, method, arguments, timeoutMs);
   }
 
-  void Listen(QDBusConnectionInterface* daemon) {
-    receiver_ = new SignalReceiver(modemPath_, state_);
-    // The bus's own objects live in the thread that delivers its signals. Where they do not,
-    // the signals are not seen and the trace is read at the polling pace.
-    receiverMoved_ = daemon->thread() != QThread::currentThread();
-    if (receiverMoved_) receiver_->moveToThread(daemon->thread());
-    bus_->connect(kService, modemPath_, kProperties, QStringLiteral("PropertiesChanged"), receiver_,
-                  SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-    bus_->connect(kService, kManagerPath, kObjectManager, QStringLiteral("InterfacesRemoved"),
-                  receiver_, SLOT(OnInterfacesRemoved(QDBusObjectPath, QStringList)));
-    bus_->connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"),
-                  QStringList{kService}, QString(), receiver_,
-                  SLOT(OnNameOwnerChanged(QString, QString, QString)));
+  // Where the receiver cannot be moved to the thread that delivers the bus's signals, the
+  // trace is read at the polling pace.
+  void Listen() {
+    bus_.Adopt(new SignalReceiver(modemPath_, bus_.State()));
+    bus_.Listen(kService, modemPath_, kProperties, QStringLiteral("PropertiesChanged"), {},
+                SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
+    bus_.Listen(kService, kManagerPath, kObjectManager, QStringLiteral("InterfacesRemoved"), {},
+                SLOT(OnInterfacesRemoved(QDBusObjectPath, QStringList)));
+    bus_.ListenForOwnerChange(kService, SLOT(OnNameOwnerChanged(QString, QString, QString)));
   }
 
   static Outcome Refusal(const ListedModem& modem, const QDBusMessage& reply) {
@@ -400,27 +311,23 @@ class ModemGnssStream::Session {
             "modem " + number + " refused to start its GPS: " + reply.errorMessage().toStdString()};
   }
 
-  // Reads the trace and keeps its new sentences for the reader. Every trace comes from this
+  // Reads the trace and gives its new sentences to the reader. Every trace comes from this
   // call, made one after the other, so none is taken older than one before it.
-  void Fetch() {
+  std::string Fetch() {
     const QDBusMessage reply =
         Call(modemPath_, kLocation, QStringLiteral("GetLocation"), {}, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-      if (MeansGone(reply.errorName())) state_->Set([](SignalState& state) { state.gone = true; });
-      return;
+      if (MeansObjectGone(reply.errorName())) bus_.MarkGone();
+      return {};
     }
-    if (reply.arguments().isEmpty()) return;
+    if (reply.arguments().isEmpty()) return {};
     const QByteArray trace = NmeaTraceOf(reply.arguments().at(0)).toUtf8();
-    pending_ += filter_.NewSentences(std::string_view(trace.constData(), trace.size()));
+    return filter_.NewSentences(std::string_view(trace.constData(), trace.size()));
   }
 
   // Puts the modem's location sources back as they were before the recording.
   void Restore() {
-    if (!locationSetUp_) return;
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->gone) return;
-    }
+    if (!locationSetUp_ || bus_.Gone()) return;
     Call(modemPath_, kLocation, QStringLiteral("Setup"),
          {QVariant::fromValue<uint>(previousSources_), QVariant(previousSignals_)},
          kRestoreTimeoutMs);
@@ -430,22 +337,15 @@ class ModemGnssStream::Session {
     }
   }
 
-  QString connectionName_;
-  std::optional<QDBusConnection> bus_;
+  DbusSourceSession bus_;
   QString modemPath_;
   unsigned previousSources_ = 0;
   bool previousSignals_ = false;
   std::optional<unsigned> previousRefreshRate_;
   bool locationSetUp_ = false;
-  std::shared_ptr<SignalState> state_;
-  SignalReceiver* receiver_ = nullptr;
-  bool receiverMoved_ = false;
-  std::atomic<bool> writerWoken_{false};
 
   // The reader's alone.
   NmeaTraceFilter filter_;
-  std::string pending_;
-  std::chrono::steady_clock::time_point nextPoll_ = std::chrono::steady_clock::now();
 };
 
 std::unique_ptr<ModemGnssStream> ModemGnssStream::Open(std::string_view portName, int& error,

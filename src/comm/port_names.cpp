@@ -1,5 +1,6 @@
 #include "comm/port_names.h"
 
+#include "comm/geoclue_stream.h"
 #include "comm/gpsd_stream.h"
 #include "comm/modem_gnss_stream.h"
 #include "platform/runtime_folder.h"
@@ -25,6 +26,16 @@ std::string HandheldPortStem(std::string_view name) {
   return {};
 }
 
+// A source that tells what went wrong beyond the errno.
+template <typename Stream>
+std::unique_ptr<ByteStream> OpenSayingWhy(std::string_view portName, int& error,
+                                          std::string* problem) {
+  std::string words;
+  std::unique_ptr<ByteStream> stream = Stream::Open(portName, error, words);
+  if (problem != nullptr) *problem = std::move(words);
+  return stream;
+}
+
 }  // namespace
 
 std::string StoredPortName(std::string_view name) {
@@ -48,10 +59,10 @@ std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess acces
   if (problem != nullptr) problem->clear();
   if (StartsWith(portName, kGpsdScheme)) return GpsdStream::Open(portName, error);
   if (StartsWith(portName, kModemScheme)) {
-    std::string words;
-    std::unique_ptr<ByteStream> stream = ModemGnssStream::Open(portName, error, words);
-    if (problem != nullptr) *problem = std::move(words);
-    return stream;
+    return OpenSayingWhy<ModemGnssStream>(portName, error, problem);
+  }
+  if (StartsWith(portName, kGeoclueScheme)) {
+    return OpenSayingWhy<GeoclueStream>(portName, error, problem);
   }
   const std::string path = PortPath(portName);
   if (path.empty()) {

@@ -25,10 +25,11 @@ std::string VirtualPortName(int number);
 std::string PortPath(std::string_view portName);
 
 // Opens a link's device: "gpsd://HOST:PORT" connects to gpsd, "modem:" and
-// "modem:N" read a cellular modem's GPS through ModemManager, everything
-// else is opened by its PortPath as an existing device. Null with `error`
-// (an errno) on failure; `problem`, when given, receives what a source can
-// tell beyond the errno (which modem, what to do about it), else is cleared.
+// "modem:N" read a cellular modem's GPS through ModemManager, "geoclue:"
+// reads the desktop's location through GeoClue, everything else is opened
+// by its PortPath as an existing device. Null with `error` (an errno) on
+// failure; `problem`, when given, receives what a source can tell beyond
+// the errno (which modem, what to do about it), else is cleared.
 std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error,
                                      std::string* problem = nullptr);
 

@@ -23,7 +23,8 @@ struct SerialLinkTiming {
 // (playback: one burst per second, route uploads; whatever the device
 // sends is read and dropped). Port names are tty paths, "gpsd://HOST:PORT"
 // for the built-in GPS, "modem:" / "modem:N" for a cellular modem's GPS,
-// or COMn: / GPDn: names of the program's own ports.
+// "geoclue:" for the desktop's location, or COMn: / GPDn: names of the
+// program's own ports.
 class SerialLink : public CommLink {
  public:
   SerialLink(Navigator& navigator, Prompter& prompter);

@@ -1,17 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "comm/modem_location_mock.h"
-#include "test_folder.h"
+#include "record_over_bus.h"
 #include "track_fixture.h"
 
 namespace orv::cli::testing {
@@ -20,51 +16,19 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// `orvelle-cli record modem:` as a user runs it, with a private bus standing in for the
-// system bus and ModemManager's stand-in on it.
-class RecordModemTest : public ::testing::Test {
+// `orvelle-cli record modem:` with ModemManager's stand-in on the private bus.
+class RecordModemTest : public RecordOverBusTest {
  protected:
   void SetUp() override {
-    if (const std::string missing = test::MissingDbusTools(); !missing.empty()) {
-      GTEST_SKIP() << missing;
-    }
-    folder_ = test::FreshTestFolder("orv-cli-modem");
-    fs::create_directories(folder_ / "tracks");
-    bus_ = std::make_unique<test::PrivateBus>(folder_ / "bus.log");
-    ASSERT_FALSE(bus_->Address().empty()) << test::ReadWholeFile(folder_ / "bus.log");
+    RecordOverBusTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     mock_ = std::make_unique<test::LocationMock>(bus_->Address(), folder_ / "mock");
   }
   void TearDown() override {
     mock_.reset();
-    bus_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
+    RecordOverBusTest::TearDown();
   }
 
-  // Runs the command on `busAddress`; its exit status, or -1 when it did not end in time.
-  int Run(const std::vector<std::string>& args, const std::string& busAddress) {
-    std::vector<std::string> argv{ORV_CLI_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    fs::remove(folder_ / "out");
-    fs::remove(folder_ / "err");
-    const int out = open((folder_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t pid = test::SpawnWithBus(argv, folder_ / "err", busAddress, out);
-    close(out);
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-      if (Clock::now() > deadline) {
-        test::EndProcess(pid);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Out() const { return test::ReadWholeFile(folder_ / "out"); }
-  std::string Err() const { return test::ReadWholeFile(folder_ / "err"); }
-
-  fs::path folder_;
-  std::unique_ptr<test::PrivateBus> bus_;
   std::unique_ptr<test::LocationMock> mock_;
 };
 
@@ -94,9 +58,8 @@ TEST_F(RecordModemTest, AModemThatCannotRecordFailsAtOnceSayingWhy) {
     const char* port;
     const char* reason;
   };
-  const std::string noBus = "unix:path=" + (folder_ / "no-bus-here").string();
   const Case cases[] = {
-      {"no system bus", noBus, nullptr,
+      {"no system bus", NoBus(), nullptr,
        "modem:", "no D-Bus system bus: ModemManager cannot be reached"},
       {"no ModemManager", bus_->Address(), nullptr,
        "modem:", "ModemManager is not running on the system bus"},

@@ -11,12 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/navigator.h"
 #include "comm/modem_gnss_stream.h"
-#include "comm/serial_link.h"
+#include "link_recording.h"
 #include "modem_location_mock.h"
-#include "platform/scripted_prompter.h"
 #include "pty_support.h"
+#include "shared_system_bus.h"
 #include "test_folder.h"
 
 namespace orv {
@@ -24,28 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// The system bus of this process: libdbus takes the system bus's address once per process,
-// so every test shares one private daemon and starts its own ModemManager on it.
-const std::string& SystemBusAddress() {
-  struct SharedBus {
-    fs::path folder =
-        fs::temp_directory_path() / ("orv-modem-gnss-bus-" + std::to_string(getpid()));
-    std::unique_ptr<test::PrivateBus> bus;
-
-    SharedBus() {
-      fs::create_directories(folder);
-      bus = std::make_unique<test::PrivateBus>(folder / "bus.log");
-      setenv("DBUS_SYSTEM_BUS_ADDRESS", bus->Address().c_str(), 1);
-    }
-    ~SharedBus() {
-      bus.reset();
-      fs::remove_all(folder);
-    }
-  };
-  static const SharedBus shared;
-  return shared.bus->Address();
-}
 
 // A second of the drive as the modem's GPS gives it: GGA, RMC and a GSV set of two parts,
 // every sentence differing from the second before.
@@ -64,9 +41,9 @@ class ModemGnssSourceTest : public testing::Test {
     if (const std::string missing = test::MissingDbusTools(); !missing.empty()) {
       GTEST_SKIP() << missing;
     }
-    ASSERT_FALSE(SystemBusAddress().empty()) << "the private bus did not start";
+    ASSERT_FALSE(test::SystemBusAddress().empty()) << "the private bus did not start";
     folder_ = test::FreshTestFolder("orv-modem-gnss");
-    mock_ = std::make_unique<test::LocationMock>(SystemBusAddress(), folder_ / "mock");
+    mock_ = std::make_unique<test::LocationMock>(test::SystemBusAddress(), folder_ / "mock");
   }
   void TearDown() override {
     recording_.reset();
@@ -91,27 +68,15 @@ class ModemGnssSourceTest : public testing::Test {
   }
 
   // A recording link of its own for each case.
-  struct Recording {
-    Navigator navigator;
-    ScriptedPrompter prompter;
-    SerialLink link{navigator, prompter};
-
-    std::string FirstReport() const {
-      const std::vector<Prompt> asked = prompter.Asked();
-      return asked.empty() ? std::string() : asked.front().text;
-    }
-  };
-  Recording& NewRecording(const char* port) {
+  test::LinkRecording& NewRecording(const char* port) {
     if (recording_) recording_->link.Stop();
-    recording_ = std::make_unique<Recording>();
-    recording_->link.Recorder().SetFolderFinder([this] { return std::optional(folder_.string()); });
-    recording_->link.SetPortName(port);
+    recording_ = std::make_unique<test::LinkRecording>(port, folder_);
     return *recording_;
   }
 
   fs::path folder_;
   std::unique_ptr<test::LocationMock> mock_;
-  std::unique_ptr<Recording> recording_;
+  std::unique_ptr<test::LinkRecording> recording_;
 };
 
 TEST(ModemPortNameTest, ParsesTheModemAskedFor) {
@@ -158,7 +123,7 @@ TEST_F(ModemGnssSourceTest, RecordsEachSentenceOnceInOrderThenRestoresTheSources
     SCOPED_TRACE(c.legend);
     const std::vector<std::string> log = WriteLog(c.seconds);
     ASSERT_EQ(mock_->Start(LogParameter() + ", " + c.parameters), "");
-    Recording& recording = NewRecording(c.port);
+    test::LinkRecording& recording = NewRecording(c.port);
     ASSERT_TRUE(recording.link.StartRecording()) << recording.FirstReport();
     const std::string path = recording.link.Recorder().Path();
     // The last sentence waits for the "$" of one after it, as from a serial port.
@@ -205,7 +170,7 @@ TEST_F(ModemGnssSourceTest, FailsFastSayingWhy) {
     if (c.parameters) {
       ASSERT_EQ(mock_->Start(*c.parameters), "");
     }
-    Recording& recording = NewRecording(c.port);
+    test::LinkRecording& recording = NewRecording(c.port);
     const auto start = Clock::now();
     EXPECT_FALSE(recording.link.StartRecording());
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
@@ -236,7 +201,7 @@ TEST_F(ModemGnssSourceTest, AModemThatGoesAwayEndsTheRecording) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
     ASSERT_EQ(mock_->Start(LogParameter() + ", \"interval\": 0.05"), "");
-    Recording& recording = NewRecording("modem:");
+    test::LinkRecording& recording = NewRecording("modem:");
     ASSERT_TRUE(recording.link.StartRecording()) << recording.FirstReport();
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     ASSERT_TRUE(
