@@ -4,6 +4,7 @@
 #include "comm/gpsd_stream.h"
 #include "comm/modem_gnss_stream.h"
 #include "platform/runtime_folder.h"
+#include "platform/system_error.h"
 
 namespace orv {
 namespace {
@@ -70,6 +71,30 @@ std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess acces
     return nullptr;
   }
   return TtyStream::Open(path, access, error);
+}
+
+BuiltInGpsStream OpenBuiltInGps(std::string_view driverInterface, int& error,
+                                std::string* problem) {
+  // The machine's own receiver as Linux reaches it, most direct first: gpsd (the
+  // configured address), a cellular modem's GPS, the desktop's location service.
+  const std::string candidates[] = {std::string(driverInterface), std::string(kModemScheme),
+                                    std::string(kGeoclueScheme)};
+  std::string why;
+  BuiltInGpsStream opened;
+  for (const std::string& name : candidates) {
+    if (name.empty()) continue;
+    std::string words;
+    opened.stream = OpenPort(name, PortAccess::kReadWrite, error, &words);
+    if (opened.stream) {
+      opened.portName = name;
+      if (problem != nullptr) problem->clear();
+      return opened;
+    }
+    if (words.empty()) words = SystemErrorMessage(error).value_or("error " + std::to_string(error));
+    why += (why.empty() ? "" : "\n") + name + " " + words;
+  }
+  if (problem != nullptr) *problem = "no built-in GPS answers:\n" + why;
+  return opened;
 }
 
 }  // namespace orv

@@ -33,4 +33,16 @@ std::string PortPath(std::string_view portName);
 std::unique_ptr<ByteStream> OpenPort(std::string_view portName, PortAccess access, int& error,
                                      std::string* problem = nullptr);
 
+// The built-in GPS and the port name it was reached by.
+struct BuiltInGpsStream {
+  std::unique_ptr<ByteStream> stream;
+  std::string portName;
+};
+
+// The first of gpsd at `driverInterface`, a modem's GPS ("modem:") and GeoClue
+// ("geoclue:") that answers. When none does: no stream, `error` of the last, and
+// `problem` (when given) naming each with why it did not answer.
+BuiltInGpsStream OpenBuiltInGps(std::string_view driverInterface, int& error,
+                                std::string* problem = nullptr);
+
 }  // namespace orv

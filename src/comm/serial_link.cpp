@@ -40,8 +40,13 @@ std::unique_ptr<ByteStream> SerialLink::OpenDevice() {
   const bool ownPort = IsOwnVirtualPort();
   std::unique_ptr<ByteStream> stream;
   std::string problem;
+  std::string opened = portName_;
   if (ownPort && virtualPortOpener_) {
     stream = virtualPortOpener_(virtualPortNumber_, error);
+  } else if (builtInGps_) {
+    BuiltInGpsStream builtIn = OpenBuiltInGps(portName_, error, &problem);
+    stream = std::move(builtIn.stream);
+    opened = std::move(builtIn.portName);
   } else {
     stream = OpenPort(portName_, ownPort ? PortAccess::kWriteOnly : PortAccess::kReadWrite, error,
                       &problem);
@@ -52,7 +57,7 @@ std::unique_ptr<ByteStream> SerialLink::OpenDevice() {
                       problem.empty() ? portName_ : portName_ + "\n" + problem, error);
     return nullptr;
   }
-  openedPortName_ = portName_;
+  openedPortName_ = std::move(opened);
   return stream;
 }
 

@@ -33,6 +33,11 @@ class SerialLink : public CommLink {
   // 1 when the name changed, 0 when it was already set.
   int SetPortName(std::string_view name);
   const std::string& PortName() const { return portName_; }
+  // As the built-in GPS the port name is gpsd's address, and a machine without gpsd is
+  // reached through its modem's GPS or GeoClue instead (OpenBuiltInGps).
+  void SetBuiltInGps(bool builtIn) { builtInGps_ = builtIn; }
+  // The port the running link opened: for the built-in GPS, the one that answered.
+  const std::string& OpenedPortName() const { return openedPortName_; }
 
   // The program's own virtual port (-1: none). That port is opened for
   // writing only and nothing is read from it.
@@ -64,6 +69,7 @@ class SerialLink : public CommLink {
   std::string portName_;
   std::string openedPortName_;
   int virtualPortNumber_ = -1;
+  bool builtInGps_ = false;
   VirtualPortOpener virtualPortOpener_;
   SerialLinkTiming timing_;
 };

@@ -151,6 +151,7 @@ bool LiveLinks::StartRecording() {
   // The serial source when it has a port, else the Bluetooth source when it has a device.
   bool started = false;
   if (!serialSource_.PortName().empty()) {
+    serialSource_.SetBuiltInGps(selection_.UseBuiltInGps() && !unstoredSource_);
     started = serialSource_.StartRecording();
   } else if (bluetoothSource_.Device().address != 0) {
     started = bluetoothSource_.StartRecording();
@@ -357,8 +358,12 @@ std::optional<std::string> LiveLinks::LiveSourceName() const {
 }
 
 std::pair<std::string, bool> LiveLinks::SourceStatus() const {
-  const std::optional<std::string> name = LiveSourceName();
+  std::optional<std::string> name = LiveSourceName();
   if (!name) return {};
+  // The built-in GPS says which of its ways answered.
+  if (!bluetoothSource_.IsActive() && selection_.UseBuiltInGps() && !unstoredSource_) {
+    name = std::string(kBuiltInGpsMenuName) + " (" + serialSource_.OpenedPortName() + ")";
+  }
   const CommLink& link =
       bluetoothSource_.IsActive() ? static_cast<const CommLink&>(bluetoothSource_) : serialSource_;
   const SourceReading reading = link.Health().Read(SourceHealth::Clock::now());
