@@ -126,6 +126,7 @@ TEST_F(SerialPortDialogTest, OffersEachDirectionItsPortsWithTheCurrentFirstAndPr
   std::erase(virtualButCom5, "COM5:");
   const std::string gps = kGpsd.driverInterface;
   const std::string modem = "modem:";
+  const std::string desktop = "geoclue:";
   struct Case {
     const char* legend;
     LinkDirection direction;
@@ -135,22 +136,22 @@ TEST_F(SerialPortDialogTest, OffersEachDirectionItsPortsWithTheCurrentFirstAndPr
   };
   const Case cases[] = {
       {"source, nothing chosen", LinkDirection::kSource, "", kGpsd,
-       Joined({{gps}, devices, {modem}})},
+       Joined({{gps}, devices, {modem, desktop}})},
       {"source without a built-in GPS", LinkDirection::kSource, "", kNoGps,
-       Joined({devices, {modem}})},
+       Joined({devices, {modem, desktop}})},
       {"source, GPS switched off by the machine",
        LinkDirection::kSource,
        "",
        {false, false, gps},
-       Joined({devices, {modem}})},
+       Joined({devices, {modem, desktop}})},
       {"source, a device chosen", LinkDirection::kSource, Dev("ttyACM1"), kGpsd,
-       Joined({{Dev("ttyACM1"), gps}, allButAcm, {modem}})},
+       Joined({{Dev("ttyACM1"), gps}, allButAcm, {modem, desktop}})},
       {"source, the built-in GPS chosen", LinkDirection::kSource, gps, kGpsd,
-       Joined({{gps}, devices, {modem}})},
+       Joined({{gps}, devices, {modem, desktop}})},
       {"source, a device that is gone", LinkDirection::kSource, "/dev/ttyUSB7", kNoGps,
-       Joined({{"/dev/ttyUSB7"}, devices, {modem}})},
+       Joined({{"/dev/ttyUSB7"}, devices, {modem, desktop}})},
       {"source, the modem's GPS chosen", LinkDirection::kSource, modem, kNoGps,
-       Joined({{modem}, devices})},
+       Joined({{modem}, devices, {desktop}})},
       {"destination, nothing chosen", LinkDirection::kDestination, "", kGpsd,
        Joined({devices, VirtualPorts()})},
       {"destination, a virtual port chosen", LinkDirection::kDestination, "COM5:", kGpsd,
@@ -190,7 +191,8 @@ TEST_F(SerialPortDialogTest, NamesTheBuiltInGpsRowButReturnsItsPort) {
   QTest::mouseClick(Button(*dialog, QDialogButtonBox::Ok), Qt::LeftButton);
   EXPECT_EQ(dialog->SelectedPort(), kGpsd.driverInterface);
   const int last = List(*dialog)->count() - 1;
-  EXPECT_EQ(List(*dialog)->item(last)->text(), QStringLiteral("modem: (Modem GPS)"));
+  EXPECT_EQ(List(*dialog)->item(last - 1)->text(), QStringLiteral("modem: (Modem GPS)"));
+  EXPECT_EQ(List(*dialog)->item(last)->text(), QStringLiteral("geoclue: (Desktop location)"));
 }
 
 TEST_F(SerialPortDialogTest, TappingARowAndOkReturnsThatPort) {

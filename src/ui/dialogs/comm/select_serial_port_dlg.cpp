@@ -100,6 +100,8 @@ void CSelectSerialPortDlg::FillList(const std::vector<std::string>& ports,
       text += QStringLiteral(" (") + Qs(kBuiltInGpsMenuName) + QLatin1Char(')');
     } else if (port == kModemGpsPort) {
       text += QStringLiteral(" (Modem GPS)");
+    } else if (port == kDesktopLocationPort) {
+      text += QStringLiteral(" (Desktop location)");
     }
     auto* item = new QListWidgetItem(text, list_);
     item->setData(Qt::UserRole, Qs(port));

@@ -95,8 +95,12 @@ std::vector<std::string> OfferedSerialPorts(LinkDirection direction, std::string
   offer(ChosenPortName(currentPort));
   if (direction == LinkDirection::kSource && builtInGps.enabled) offer(builtInGps.driverInterface);
   for (const std::string& device : devices) offer(device);
-  // A cellular modem's GPS, through ModemManager: offered last, as not every machine has one.
-  if (direction == LinkDirection::kSource) offer(std::string(kModemGpsPort));
+  // A cellular modem's GPS (ModemManager) and the desktop's location (GeoClue): offered
+  // last, as not every machine has them.
+  if (direction == LinkDirection::kSource) {
+    offer(std::string(kModemGpsPort));
+    offer(std::string(kDesktopLocationPort));
+  }
   if (direction == LinkDirection::kDestination) {
     for (int n = kFirstVirtualPort; n <= kLastVirtualPort; ++n) offer(VirtualPortName(n));
   }

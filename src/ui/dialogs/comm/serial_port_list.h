@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "app/settings_model.h"
+#include "comm/geoclue_stream.h"
 #include "comm/modem_gnss_stream.h"
 
 namespace orv::ui {
 
 // The source that records from the first modem with a GPS.
 inline constexpr std::string_view kModemGpsPort = kModemScheme;
+// The source that records the desktop's location service.
+inline constexpr std::string_view kDesktopLocationPort = kGeoclueScheme;
 
 // Where the serial devices are looked for; tests point both at a fake tree.
 struct SerialDeviceFolders {
