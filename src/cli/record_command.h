@@ -20,6 +20,8 @@ inline constexpr std::string_view kRecordUsage =
     "recording and its location sources are put back as they were afterwards; or\n"
     "geoclue: for the desktop's location service (GeoClue), whose locations are recorded\n"
     "as the GGA and RMC sentences of one point a second.\n"
+    "While recording, standard error tells what the source gives when that changes\n"
+    "(\"source: no fix\", \"source: fix, silent for 6 s\", ...).\n"
     "The recording ends on SIGINT (Ctrl-C) or SIGTERM, after --seconds, or when the device\n"
     "goes away. Then the file is kept or deleted: a file without receiver sentences is\n"
     "always deleted; otherwise --keep or --no-keep decides, or the answer to the question\n"
