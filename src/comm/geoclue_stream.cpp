@@ -211,7 +211,7 @@ bool MeansRefusal(const QString& errorName) {
 
 using namespace geoclue;
 
-class GeoclueStream::Session {
+class GeoclueStream::Session : public ServiceSourceStream::Feed {
  public:
   struct Outcome {
     int error = 0;
@@ -276,13 +276,13 @@ class GeoclueStream::Session {
     return {};
   }
 
-  IoResult Read(char* buffer, size_t size) {
+  IoResult Read(char* buffer, size_t size) override {
     return bus_.Read(buffer, size, kPollInterval, [this] { return Fetch(); });
   }
 
-  void WakeReader() { bus_.WakeReader(); }
-  void WakeWriter() { bus_.WakeWriter(); }
-  bool WriterWoken() const { return bus_.WriterWoken(); }
+  void WakeReader() override { bus_.WakeReader(); }
+  void WakeWriter() override { bus_.WakeWriter(); }
+  bool WriterWoken() const override { return bus_.WriterWoken(); }
 
  private:
   QDBusMessage SetClientProperty(const char* name, const QVariant& value) {
@@ -391,27 +391,8 @@ std::unique_ptr<GeoclueStream> GeoclueStream::Open(std::string_view portName, in
   return std::unique_ptr<GeoclueStream>(new GeoclueStream(std::move(session)));
 }
 
-GeoclueStream::GeoclueStream(std::unique_ptr<Session> session) : session_(std::move(session)) {}
-
-GeoclueStream::~GeoclueStream() = default;
-
-IoResult GeoclueStream::Read(char* buffer, size_t size) {
-  if (size == 0) return {IoStatus::kDone, 0, 0};
-  return session_->Read(buffer, size);
-}
-
-IoResult GeoclueStream::Write(std::string_view) {
-  if (session_->WriterWoken()) return {IoStatus::kStopped, 0, 0};
-  return {IoStatus::kFailed, 0, EOPNOTSUPP};
-}
-
-void GeoclueStream::WakeReader() {
-  session_->WakeReader();
-}
-
-void GeoclueStream::WakeWriter() {
-  session_->WakeWriter();
-}
+GeoclueStream::GeoclueStream(std::unique_ptr<Session> session)
+    : ServiceSourceStream(std::move(session)) {}
 
 }  // namespace orv
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "comm/byte_stream.h"
+#include "comm/service_source_stream.h"
 
 namespace orv {
 
@@ -21,7 +21,7 @@ inline constexpr std::string_view kGeoclueDesktopId = "orvelle";
 // file replays and exports like any other. Closing stops GeoClue's client. A GeoClue that
 // goes away fails the read with ENODEV, as a pulled receiver fails. No location yet is no
 // failure: a first fix may take a while.
-class GeoclueStream : public ByteStream {
+class GeoclueStream : public ServiceSourceStream {
  public:
   // Null with `error` (an errno) and `problem` (what the user can do about it) when there
   // is no system bus, no GeoClue, or when GeoClue refuses the location (location services
@@ -29,22 +29,10 @@ class GeoclueStream : public ByteStream {
   // user first whether the program may have the location.
   static std::unique_ptr<GeoclueStream> Open(std::string_view portName, int& error,
                                              std::string& problem);
-  ~GeoclueStream() override;
-  GeoclueStream(const GeoclueStream&) = delete;
-  GeoclueStream& operator=(const GeoclueStream&) = delete;
-
-  IoResult Read(char* buffer, size_t size) override;
-  // GeoClue takes no receiver commands: writes fail (EOPNOTSUPP).
-  IoResult Write(std::string_view bytes) override;
-  void WakeReader() override;
-  void WakeWriter() override;
-  bool TakesReceiverCommands() const override { return false; }
 
  private:
   class Session;
   explicit GeoclueStream(std::unique_ptr<Session> session);
-
-  std::unique_ptr<Session> session_;
 };
 
 }  // namespace orv

@@ -191,7 +191,7 @@ std::optional<ModemPortName> ParseModemPortName(std::string_view portName) {
   return ModemPortName{index};
 }
 
-class ModemGnssStream::Session {
+class ModemGnssStream::Session : public ServiceSourceStream::Feed {
  public:
   struct Outcome {
     int error = 0;
@@ -268,13 +268,13 @@ class ModemGnssStream::Session {
 
   // Hands on what was read before; else waits for a signalled change, the next poll, the
   // modem going away or the wake-up, and reads the trace.
-  IoResult Read(char* buffer, size_t size) {
+  IoResult Read(char* buffer, size_t size) override {
     return bus_.Read(buffer, size, kPollInterval, [this] { return Fetch(); });
   }
 
-  void WakeReader() { bus_.WakeReader(); }
-  void WakeWriter() { bus_.WakeWriter(); }
-  bool WriterWoken() const { return bus_.WriterWoken(); }
+  void WakeReader() override { bus_.WakeReader(); }
+  void WakeWriter() override { bus_.WakeWriter(); }
+  bool WriterWoken() const override { return bus_.WriterWoken(); }
 
  private:
   // ModemManager is asked only when it runs.
@@ -368,27 +368,8 @@ std::unique_ptr<ModemGnssStream> ModemGnssStream::Open(std::string_view portName
   return std::unique_ptr<ModemGnssStream>(new ModemGnssStream(std::move(session)));
 }
 
-ModemGnssStream::ModemGnssStream(std::unique_ptr<Session> session) : session_(std::move(session)) {}
-
-ModemGnssStream::~ModemGnssStream() = default;
-
-IoResult ModemGnssStream::Read(char* buffer, size_t size) {
-  if (size == 0) return {IoStatus::kDone, 0, 0};
-  return session_->Read(buffer, size);
-}
-
-IoResult ModemGnssStream::Write(std::string_view) {
-  if (session_->WriterWoken()) return {IoStatus::kStopped, 0, 0};
-  return {IoStatus::kFailed, 0, EOPNOTSUPP};
-}
-
-void ModemGnssStream::WakeReader() {
-  session_->WakeReader();
-}
-
-void ModemGnssStream::WakeWriter() {
-  session_->WakeWriter();
-}
+ModemGnssStream::ModemGnssStream(std::unique_ptr<Session> session)
+    : ServiceSourceStream(std::move(session)) {}
 
 }  // namespace orv
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "comm/byte_stream.h"
+#include "comm/service_source_stream.h"
 
 namespace orv {
 
@@ -30,29 +30,17 @@ inline constexpr unsigned kModemGpsRefreshSeconds = 1;
 // sentences of each trace it publishes that are new arrive as a receiver's bytes, and
 // closing puts the modem's location sources back as they were. A modem that goes away
 // (removed, or ModemManager gone) fails the read with ENODEV, as a pulled receiver fails.
-class ModemGnssStream : public ByteStream {
+class ModemGnssStream : public ServiceSourceStream {
  public:
   // Null with `error` (an errno) and `problem` (what the user can do about it) when there
   // is no system bus, no ModemManager, no such modem, no modem with a GPS giving NMEA, or
   // when the modem refuses to start it. Answers within seconds.
   static std::unique_ptr<ModemGnssStream> Open(std::string_view portName, int& error,
                                                std::string& problem);
-  ~ModemGnssStream() override;
-  ModemGnssStream(const ModemGnssStream&) = delete;
-  ModemGnssStream& operator=(const ModemGnssStream&) = delete;
-
-  IoResult Read(char* buffer, size_t size) override;
-  // A modem's GPS takes no receiver commands: writes fail (EOPNOTSUPP).
-  IoResult Write(std::string_view bytes) override;
-  void WakeReader() override;
-  void WakeWriter() override;
-  bool TakesReceiverCommands() const override { return false; }
 
  private:
   class Session;
   explicit ModemGnssStream(std::unique_ptr<Session> session);
-
-  std::unique_ptr<Session> session_;
 };
 
 }  // namespace orv
