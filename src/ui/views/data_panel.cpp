@@ -141,16 +141,21 @@ ControlLayout LayOutControl(const QRect& area, PanelContent content, const Metri
   layout.statusValue =
       QRect(contentBox.left(), layout.statusLabel.bottom() + 1, contentBox.width(), m.valueHeight);
   int below = layout.statusValue.bottom();
-  if (content == PanelContent::kRecordControl) {
-    // Always there, so that the buttons stay put when a recording starts.
-    layout.sourceStatus =
-        QRect(contentBox.left(), below + 1, contentBox.width(), 2 * m.labelHeight);
-    below = layout.sourceStatus.bottom();
-  }
   const std::vector<ButtonFace> faces = ControlButtons(content);
+  const int height = faces.empty() ? 0 : ButtonRowHeight(faces, m, theme);
+  if (content == PanelContent::kRecordControl) {
+    // Always there, so that the buttons stay put when a recording starts: two lines, or
+    // what is left above the buttons on a low panel, where Record and Stop come first.
+    const int room = contentBox.bottom() - below - 2 * m.pad - height;
+    const int lines = std::clamp(room / std::max(1, m.labelHeight), 0, 2);
+    if (lines > 0) {
+      layout.sourceStatus =
+          QRect(contentBox.left(), below + 1, contentBox.width(), lines * m.labelHeight);
+      below = layout.sourceStatus.bottom();
+    }
+  }
   if (faces.empty()) return layout;
   const int top = below + 1 + 2 * m.pad;
-  const int height = ButtonRowHeight(faces, m, theme);
   const int count = static_cast<int>(faces.size());
   const int width = contentBox.width() / count;
   for (int i = 0; i < count; ++i) {

@@ -289,8 +289,14 @@ void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, 
   if (!layout.sourceStatus.isEmpty() && !input.sourceStatus.empty()) {
     painter.setFont(m.label);
     painter.setPen(input.sourceTrouble ? colors.warning : colors.text);
-    painter.drawText(layout.sourceStatus, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     Q(input.sourceStatus));
+    // Wrapped where there are two lines for it, else cut short on the one there is.
+    if (layout.sourceStatus.height() >= 2 * m.labelHeight) {
+      painter.drawText(layout.sourceStatus, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                       Q(input.sourceStatus));
+    } else {
+      DrawElided(painter, layout.sourceStatus, Qt::AlignLeft | Qt::AlignVCenter,
+                 Q(input.sourceStatus));
+    }
   }
 
   const std::vector<ButtonFace> faces = ControlButtons(input.content);
