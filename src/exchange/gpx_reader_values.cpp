@@ -151,8 +151,8 @@ std::optional<int64_t> ParseGpxTime(std::u16string_view text) {
     offset = sign * (int64_t{*offsetHours} * 3600 + int64_t{*offsetMinutes} * 60);
   }
   if (pos != text.size()) return std::nullopt;
-  if (*year < 1970 || *month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 ||
-      *second > 60) {
+  // The year is checked on the UTC time below: 1969-12-31T23:30:00-01:00 is 1970 in UTC.
+  if (*month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 60) {
     return std::nullopt;
   }
   // A day beyond the month's last rolls over into the next month.

@@ -189,35 +189,35 @@ TEST_P(GpxTime, ReadsUtcDateAndTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GpxTime,
-    ::testing::Values(TimeCase{"2024-03-23T12:00:00Z", Seconds(2024, 3, 23, 12, 0, 0)},
-                      // Fractions to the nearest second, as a receiver's times are read.
-                      TimeCase{" 2024-03-23T12:00:00.75Z\n", Seconds(2024, 3, 23, 12, 0, 1)},
-                      TimeCase{"2024-03-23T12:00:00.49Z", Seconds(2024, 3, 23, 12, 0, 0)},
-                      TimeCase{"2024-03-23T12:00:00.5Z", Seconds(2024, 3, 23, 12, 0, 1)},
-                      TimeCase{"2024-01-02T19:15:04.99Z", Seconds(2024, 1, 2, 19, 15, 5)},
-                      TimeCase{"2024-12-31T23:59:59.5Z", Seconds(2025, 1, 1, 0, 0, 0)},
-                      TimeCase{"2024-03-24T00:59:59.9+01:00", Seconds(2024, 3, 24, 0, 0, 0)},
-                      TimeCase{"2024-03-23T12:00:00", Seconds(2024, 3, 23, 12, 0, 0)},
-                      TimeCase{"2024-03-24T01:30:00+01:30", Seconds(2024, 3, 24, 0, 0, 0)},
-                      TimeCase{"2024-03-23T23:00:00-0100", Seconds(2024, 3, 24, 0, 0, 0)},
-                      TimeCase{"2024-02-29T00:00:00Z", Seconds(2024, 2, 29, 0, 0, 0)},
-                      TimeCase{"2016-12-31T23:59:60Z", Seconds(2017, 1, 1, 0, 0, 0)},
-                      TimeCase{"1970-01-01T00:00:00Z", 0}, TimeCase{"2023-02-29T00:00:00Z", {}},
-                      TimeCase{"2024-13-01T00:00:00Z", {}}, TimeCase{"2024-03-23T24:00:00Z", {}},
-                      TimeCase{"2024-03-23 12:00:00Z", {}}, TimeCase{"2024-03-23T12:00Z", {}},
-                      TimeCase{"2024-03-23T12:00:00.Z", {}}, TimeCase{"2024-03-23T12:00:00Zx", {}},
-                      TimeCase{"2024-03-23T12:00:00+15:00", {}},
-                      TimeCase{"1969-12-31T23:59:59Z", {}}, TimeCase{"", {}},
-                      // The range holds for the UTC time, after the offset; 1999-01-01
-                      // is the program's "no date".
-                      TimeCase{"1970-01-01T00:30:00+01:00", {}},
-                      TimeCase{"1970-01-01T23:30:00-01:00", Seconds(1970, 1, 2, 0, 30, 0)},
-                      TimeCase{"9999-12-31T23:59:59-01:00", {}},
-                      TimeCase{"9999-12-31T23:59:59Z", Seconds(9999, 12, 31, 23, 59, 59)},
-                      TimeCase{"1999-01-01T10:00:00Z", {}},
-                      TimeCase{"1998-12-31T23:30:00-01:00", {}},
-                      TimeCase{"1999-01-02T00:00:00Z", Seconds(1999, 1, 2, 0, 0, 0)},
-                      TimeCase{"yesterday", {}}));
+    ::testing::Values(
+        TimeCase{"2024-03-23T12:00:00Z", Seconds(2024, 3, 23, 12, 0, 0)},
+        // Fractions to the nearest second, as a receiver's times are read.
+        TimeCase{" 2024-03-23T12:00:00.75Z\n", Seconds(2024, 3, 23, 12, 0, 1)},
+        TimeCase{"2024-03-23T12:00:00.49Z", Seconds(2024, 3, 23, 12, 0, 0)},
+        TimeCase{"2024-03-23T12:00:00.5Z", Seconds(2024, 3, 23, 12, 0, 1)},
+        TimeCase{"2024-01-02T19:15:04.99Z", Seconds(2024, 1, 2, 19, 15, 5)},
+        TimeCase{"2024-12-31T23:59:59.5Z", Seconds(2025, 1, 1, 0, 0, 0)},
+        TimeCase{"2024-03-24T00:59:59.9+01:00", Seconds(2024, 3, 24, 0, 0, 0)},
+        TimeCase{"2024-03-23T12:00:00", Seconds(2024, 3, 23, 12, 0, 0)},
+        TimeCase{"2024-03-24T01:30:00+01:30", Seconds(2024, 3, 24, 0, 0, 0)},
+        TimeCase{"2024-03-23T23:00:00-0100", Seconds(2024, 3, 24, 0, 0, 0)},
+        TimeCase{"2024-02-29T00:00:00Z", Seconds(2024, 2, 29, 0, 0, 0)},
+        TimeCase{"2016-12-31T23:59:60Z", Seconds(2017, 1, 1, 0, 0, 0)},
+        TimeCase{"1970-01-01T00:00:00Z", 0}, TimeCase{"2023-02-29T00:00:00Z", {}},
+        TimeCase{"2024-13-01T00:00:00Z", {}}, TimeCase{"2024-03-23T24:00:00Z", {}},
+        TimeCase{"2024-03-23 12:00:00Z", {}}, TimeCase{"2024-03-23T12:00Z", {}},
+        TimeCase{"2024-03-23T12:00:00.Z", {}}, TimeCase{"2024-03-23T12:00:00Zx", {}},
+        TimeCase{"2024-03-23T12:00:00+15:00", {}}, TimeCase{"1969-12-31T23:59:59Z", {}},
+        TimeCase{"", {}},
+        // The range holds for the UTC time, after the offset; 1999-01-01
+        // is the program's "no date".
+        TimeCase{"1970-01-01T00:30:00+01:00", {}},
+        TimeCase{"1970-01-01T23:30:00-01:00", Seconds(1970, 1, 2, 0, 30, 0)},
+        TimeCase{"1969-12-31T23:30:00-01:00", Seconds(1970, 1, 1, 0, 30, 0)},
+        TimeCase{"0000-01-01T00:00:00Z", {}}, TimeCase{"9999-12-31T23:59:59-01:00", {}},
+        TimeCase{"9999-12-31T23:59:59Z", Seconds(9999, 12, 31, 23, 59, 59)},
+        TimeCase{"1999-01-01T10:00:00Z", {}}, TimeCase{"1998-12-31T23:30:00-01:00", {}},
+        TimeCase{"1999-01-02T00:00:00Z", Seconds(1999, 1, 2, 0, 0, 0)}, TimeCase{"yesterday", {}}));
 
 struct NumberCase {
   const char* text;
