@@ -55,7 +55,9 @@ void SourceHealth::NoteBytes(size_t count, Clock::time_point now) {
 }
 
 void SourceHealth::NoteLine(std::string_view line, Clock::time_point now) {
-  const NmeaSentence sentence(line);
+  // One sentence object for every line: no allocation per line on the receiving thread.
+  sentence_.Assign(line);
+  const NmeaSentence& sentence = sentence_;
   if (!HasSentenceAddress(sentence)) return;
   std::lock_guard lock(mutex_);
   if (sentence.IsChecksumBad() == NmeaBoolean::kTrue) {

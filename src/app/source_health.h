@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "nmea/nmea_sentence.h"
+
 namespace orv {
 
 // What a recording source is giving, from worst to best. Users of GPS programs most often
@@ -43,8 +45,8 @@ class SourceHealth {
   // The device could not be opened or went away.
   void Lost();
   void NoteBytes(size_t count, Clock::time_point now);
-  // One line as the sentence cutter gave it. Lines that are no sentence (no "$" and
-  // address) count only as the bytes they were.
+  // One line as the sentence cutter gave it; from one thread only. Lines that are no sentence (no
+  // "$" and address) count only as the bytes they were.
   void NoteLine(std::string_view line, Clock::time_point now);
 
   SourceReading Read(Clock::time_point now) const;
@@ -54,6 +56,8 @@ class SourceHealth {
   void Note(Evidence evidence, Clock::time_point now);
   bool Recent(Evidence evidence, Clock::time_point reference) const;
 
+  // The receiving thread's alone: the line being judged.
+  NmeaSentence sentence_;
   mutable std::mutex mutex_;
   bool lost_ = false;
   bool opened_ = false;
