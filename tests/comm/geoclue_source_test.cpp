@@ -53,21 +53,9 @@ std::string PositionJson(const Position& p) {
   return json + "}";
 }
 
-class GeoclueSourceTest : public testing::Test {
+class GeoclueSourceTest : public test::BusSourceTest<test::GeoclueMock> {
  protected:
-  void SetUp() override {
-    if (const std::string missing = test::MissingDbusTools(); !missing.empty()) {
-      GTEST_SKIP() << missing;
-    }
-    ASSERT_FALSE(test::SystemBusAddress().empty()) << "the private bus did not start";
-    folder_ = test::FreshTestFolder("orv-geoclue");
-    mock_ = std::make_unique<test::GeoclueMock>(test::SystemBusAddress(), folder_ / "mock");
-  }
-  void TearDown() override {
-    recording_.reset();
-    mock_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
+  GeoclueSourceTest() : BusSourceTest("orv-geoclue") {}
 
   // The mock's parameter giving `positions`, through a file.
   std::string PositionsParameter(const std::vector<Position>& positions) {
@@ -80,16 +68,6 @@ class GeoclueSourceTest : public testing::Test {
     file << "]";
     return "\"positions_file\": \"" + path.string() + "\"";
   }
-
-  test::LinkRecording& NewRecording(const char* port) {
-    if (recording_) recording_->link.Stop();
-    recording_ = std::make_unique<test::LinkRecording>(port, folder_);
-    return *recording_;
-  }
-
-  fs::path folder_;
-  std::unique_ptr<test::GeoclueMock> mock_;
-  std::unique_ptr<test::LinkRecording> recording_;
 };
 
 // Each location becomes a GGA and an RMC of its second, as playback writes a point: times

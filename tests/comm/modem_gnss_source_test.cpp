@@ -35,21 +35,9 @@ std::vector<std::string> GpsSecond(int index) {
   return lines;
 }
 
-class ModemGnssSourceTest : public testing::Test {
+class ModemGnssSourceTest : public test::BusSourceTest<test::LocationMock> {
  protected:
-  void SetUp() override {
-    if (const std::string missing = test::MissingDbusTools(); !missing.empty()) {
-      GTEST_SKIP() << missing;
-    }
-    ASSERT_FALSE(test::SystemBusAddress().empty()) << "the private bus did not start";
-    folder_ = test::FreshTestFolder("orv-modem-gnss");
-    mock_ = std::make_unique<test::LocationMock>(test::SystemBusAddress(), folder_ / "mock");
-  }
-  void TearDown() override {
-    recording_.reset();
-    mock_.reset();
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
+  ModemGnssSourceTest() : BusSourceTest("orv-modem-gnss") {}
 
   // Writes a log of `seconds` seconds for the mock; returns its lines.
   std::vector<std::string> WriteLog(int seconds) {
@@ -66,17 +54,6 @@ class ModemGnssSourceTest : public testing::Test {
   std::string LogParameter() const {
     return "\"log\": \"" + (folder_ / "drive.nmea").string() + "\"";
   }
-
-  // A recording link of its own for each case.
-  test::LinkRecording& NewRecording(const char* port) {
-    if (recording_) recording_->link.Stop();
-    recording_ = std::make_unique<test::LinkRecording>(port, folder_);
-    return *recording_;
-  }
-
-  fs::path folder_;
-  std::unique_ptr<test::LocationMock> mock_;
-  std::unique_ptr<test::LinkRecording> recording_;
 };
 
 TEST(ModemPortNameTest, ParsesTheModemAskedFor) {
