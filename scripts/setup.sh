@@ -38,7 +38,9 @@ schema_files=(Topografix_gpx11.xsd ogckml22.xsd atom-author-link.xsd xAL.xsd)
 if ! (cd "$schemas" 2>/dev/null && ls "${schema_files[@]}" >/dev/null 2>&1); then
   scratch="$(mktemp -d)"
   chmod 755 "$scratch"  # apt fetches as its own user
-  (cd "$scratch" && apt-get download -qq pytrainer >/dev/null)
+  # The package lists may be empty where nothing had to be installed.
+  (cd "$scratch" && apt-get download -qq pytrainer >/dev/null) ||
+    { $sudo apt-get update -qq && (cd "$scratch" && apt-get download -qq pytrainer >/dev/null); }
   mkdir -p "$scratch/x" "$schemas"
   dpkg-deb -x "$scratch"/pytrainer_*.deb "$scratch/x"
   for f in "${schema_files[@]}"; do
