@@ -103,7 +103,11 @@ int VirtualPortHost::Publish() {
   if (chmod(files_.writer.c_str(), 0600) != 0 || listen(listenFd_, 4) != 0) return errno;
 
   inotifyFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotifyFd_ >= 0) inotify_add_watch(inotifyFd_, name, IN_OPEN | IN_CLOSE);
+  if (inotifyFd_ >= 0) {
+    deviceWatch_ = inotify_add_watch(inotifyFd_, name, IN_OPEN | IN_CLOSE);
+    markWatch_ = inotify_add_watch(inotifyFd_, files_.lock.c_str(), IN_MODIFY);
+  }
+  marksUnread_ = 0;
 
   deviceContext_ = COM_Init(nullptr);
   WriteState();
@@ -205,6 +209,7 @@ void VirtualPortHost::SetReaderOpen(bool open) {
     // now so that the open discards them with the rest.
     if (writerFd_ >= 0) ReceiveFromWriter();
     readerContext_ = COM_Open(deviceContext_, O_RDONLY, kComShareRead | kComShareWrite);
+    MarkReaderTakenIn();
   } else {
     COM_Close(readerContext_);
     readerContext_ = 0;
@@ -222,7 +227,18 @@ void VirtualPortHost::FlushReaderInput() {
   if (slave < 0) return;
   tcflush(slave, TCIFLUSH);
   close(slave);
-  ++ownCloses_;
+}
+
+void VirtualPortHost::MarkReaderTakenIn() {
+  // Events of one inotify queue keep their order across watches: a close of
+  // the device that comes after this mark ended a reader this host served,
+  // one before it is old news (a reader of the many that came and went while
+  // the loop was busy), whose handling would throw away fresh writes.
+  if (markWatch_ < 0) return;
+  const std::string record = FormatHostLockRecord({getpid(), options_.token});
+  if (pwrite(lockFd_, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size())) {
+    ++marksUnread_;
+  }
 }
 
 void VirtualPortHost::AcceptWriters() {
@@ -322,12 +338,16 @@ bool VirtualPortHost::DrainInotify() {
     if (n <= 0) return closed;
     for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      if (event->mask & IN_CLOSE) {
-        if (ownCloses_ > 0) {
-          --ownCloses_;
-        } else {
-          closed = true;
-        }
+      if (event->mask & IN_Q_OVERFLOW) {
+        // Events were lost, marks among them: count the reader as changed.
+        marksUnread_ = 0;
+        closed = true;
+      } else if (event->wd == markWatch_ && marksUnread_ > 0) {
+        --marksUnread_;
+      } else if (event->wd == deviceWatch_ && (event->mask & IN_CLOSE) && marksUnread_ == 0) {
+        // This host's own flushing opens come before the mark of the reader they
+        // were made for; the ones made for a reader that left do not matter.
+        closed = true;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }

@@ -58,8 +58,10 @@ class VirtualPortHost {
   void DrainToReader();
   void FlushReaderInput();
   void DiscardReaderInput();
-  // Whether a reader closed the device since the last call.
+  // Whether a reader closed the device after the open reader was taken in.
   bool DrainInotify();
+  // Puts a mark in the event queue: closes before it are of readers already dealt with.
+  void MarkReaderTakenIn();
   void WriteState();
   bool StillOwnLockFile() const;
 
@@ -71,9 +73,11 @@ class VirtualPortHost {
   int listenFd_ = -1;
   int writerFd_ = -1;
   int inotifyFd_ = -1;
+  int deviceWatch_ = -1;
+  int markWatch_ = -1;  // the lock file, rewritten as the mark
   bool published_ = false;
-  // Closes of the slave by this host itself, still to come from inotify.
-  int ownCloses_ = 0;
+  // Marks put in the event queue and not yet read back.
+  int marksUnread_ = 0;
   std::uint32_t deviceContext_ = 0;
   std::uint32_t readerContext_ = 0;
   std::uint32_t writerContext_ = 0;
