@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ class NavigationDatabase;
 //
 // Only waypoints of the same file count, or those read back from the
 // database file, which does not keep where a record came from. Built once
-// per import from one copy of the contents: a lookup costs no scan.
+// per import: a lookup costs no scan.
 class ImportedWaypointIndex {
  public:
   ImportedWaypointIndex(const NavigationDatabase& database, std::string_view path);
@@ -32,9 +33,21 @@ class ImportedWaypointIndex {
   std::optional<std::string> Take(const LatLong& position, std::string_view description);
 
  private:
-  static std::string KeyOf(const LatLong& position, std::string_view description);
+  struct Entry {
+    std::string key;
+    std::string name;
+    bool taken = false;
+  };
 
-  std::unordered_map<std::string, std::vector<std::string>> names_;
+  static std::string KeyOf(const LatLong& position, std::string_view description);
+  std::optional<std::string> TakeEntry(uint32_t at);
+
+  // In list order: a file imported again meets its points in the order the
+  // last import stored them, which `next_` follows without a hashed lookup
+  // (a lookup per point into a table of a hundred thousand leaves the caches).
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string_view, std::vector<uint32_t>> byKey_;
+  size_t next_ = 0;
 };
 
 }  // namespace orv

@@ -76,6 +76,11 @@ DatabaseContents NavigationDatabase::Contents() const {
   return DatabaseContents{waypoints_.Records(), routes_.Records(), changeCount_};
 }
 
+void NavigationDatabase::VisitWaypoints(const std::function<void(const Waypoint&)>& visit) const {
+  std::lock_guard lock(mutex_);
+  for (const Waypoint& waypoint : waypoints_.Records()) visit(waypoint);
+}
+
 // --- Plain edits -------------------------------------------------------------
 
 void NavigationDatabase::MarkChangedLocked() {

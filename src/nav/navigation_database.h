@@ -86,6 +86,9 @@ class NavigationDatabase {
   bool HasWaypoint(std::string_view name) const;
   std::optional<LatLong> WaypointPosition(std::string_view name) const;
   DatabaseContents Contents() const;
+  // Each waypoint in list order, under the lock: a look at every record
+  // without the copy Contents() makes. `visit` must not call back in here.
+  void VisitWaypoints(const std::function<void(const Waypoint&)>& visit) const;
 
   // Plain edits without questions; each clears the saved state. Appending or
   // inserting a name that is already taken is refused (false).
