@@ -79,8 +79,18 @@ int NamedRecordList<Record>::Find(std::string_view name) const {
 
 template <typename Record>
 int NamedRecordList<Record>::FindSlot(std::string_view name) const {
-  const auto found = names_.find(name);
-  return found == names_.end() ? -1 : found->second;
+  int slot = -1;
+  if (predicted_ < records_.size() && !IsRetired(predicted_) &&
+      records_[predicted_].Name() == name) {
+    // A live record of the name is the one the index holds: no hashing.
+    slot = static_cast<int>(predicted_);
+  } else {
+    const auto found = names_.find(name);
+    if (found == names_.end()) return -1;
+    slot = found->second;
+  }
+  predicted_ = static_cast<size_t>(slot) + 1;
+  return slot;
 }
 
 // The list may have changed while the user thought about a question.
@@ -93,7 +103,7 @@ int NamedRecordList<Record>::Resolve(int index, std::string_view name) const {
 template <typename Record>
 int NamedRecordList<Record>::Append(Record record) {
   const int index = static_cast<int>(records_.size());
-  names_.emplace(record.Name(), index);
+  entries_.push_back(&*names_.emplace(record.Name(), index).first);
   records_.push_back(std::move(record));
   return index;
 }
@@ -101,8 +111,10 @@ int NamedRecordList<Record>::Append(Record record) {
 template <typename Record>
 void NamedRecordList<Record>::Insert(int index, Record record, ActiveTarget& target) {
   Compact();
-  records_.insert(records_.begin() + index, std::move(record));
-  IndexNamesFrom(static_cast<size_t>(index));
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  entries_.insert(entries_.begin() + at, &*names_.emplace(record.Name(), index).first);
+  records_.insert(records_.begin() + at, std::move(record));
+  RenumberFrom(static_cast<size_t>(index) + 1);
   const auto shift = [index](int& value) {
     if (value >= index) ++value;
   };
@@ -140,7 +152,9 @@ int NamedRecordList<Record>::GiveWay(int slot, Record record, ActiveTarget& targ
   if (current_ == slot) current_ = -1;
   // Same name: its entry in the name index moves to the new slot.
   const int newSlot = static_cast<int>(records_.size());
-  names_.find(records_[at].Name())->second = newSlot;
+  NameEntry* entry = entries_[at];
+  entry->second = newSlot;
+  entries_.push_back(entry);
   records_.push_back(std::move(record));
   return newSlot;
 }
@@ -164,13 +178,15 @@ void NamedRecordList<Record>::Rename(int index, std::string_view newName) {
   Record& record = (*this)[index];
   names_.erase(record.Name());
   record.SetName(newName);
-  names_.emplace(record.Name(), index);
+  entries_[static_cast<size_t>(index)] = &*names_.emplace(record.Name(), index).first;
 }
 
 template <typename Record>
 void NamedRecordList<Record>::Clear() {
   records_.clear();
   names_.clear();
+  entries_.clear();
+  predicted_ = 0;
   retiredSlots_.clear();
   retired_ = 0;
   firstRetired_ = kNoneRetired;
@@ -216,10 +232,8 @@ void NamedRecordList<Record>::SetCurrent(int index) {
 }
 
 template <typename Record>
-void NamedRecordList<Record>::IndexNamesFrom(size_t first) const {
-  for (size_t i = first; i < records_.size(); ++i) {
-    names_[records_[i].Name()] = static_cast<int>(i);
-  }
+void NamedRecordList<Record>::RenumberFrom(size_t first) const {
+  for (size_t i = first; i < entries_.size(); ++i) entries_[i]->second = static_cast<int>(i);
 }
 
 template <typename Record>
@@ -229,8 +243,9 @@ void NamedRecordList<Record>::EraseRecord(int index, SettingsStore* persistTo) {
   if (lastUsed != lastUsed_) SetLastUsed(lastUsed, persistTo);
   current_ = IndexAfterRemoval(current_, index);
   names_.erase((*this)[index].Name());
+  entries_.erase(entries_.begin() + index);
   records_.erase(records_.begin() + index);
-  IndexNamesFrom(static_cast<size_t>(index));
+  RenumberFrom(static_cast<size_t>(index));
 }
 
 template <typename Record>
@@ -240,14 +255,16 @@ void NamedRecordList<Record>::Compact() const {
   int lastUsed = lastUsed_ < static_cast<int>(firstRetired_) ? lastUsed_ : -1;
   int current = current_ < static_cast<int>(firstRetired_) ? current_ : -1;
   for (size_t slot = firstRetired_; slot < records_.size(); ++slot) {
-    if (slot < retiredSlots_.size() && retiredSlots_[slot]) continue;
+    if (IsRetired(slot)) continue;
     if (static_cast<int>(slot) == lastUsed_) lastUsed = static_cast<int>(kept);
     if (static_cast<int>(slot) == current_) current = static_cast<int>(kept);
     // The first slot read is retired: from then on `kept` trails `slot`.
+    entries_[kept] = entries_[slot];
+    entries_[kept]->second = static_cast<int>(kept);
     records_[kept++] = std::move(records_[slot]);
   }
+  entries_.resize(kept);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(kept), records_.end());
-  IndexNamesFrom(firstRetired_);
   lastUsed_ = lastUsed;
   current_ = current;
   retiredSlots_.clear();

@@ -99,7 +99,9 @@ class NamedRecordList {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
 
-  void IndexNamesFrom(size_t first) const;
+  // Each name from `first` on points at its record's slot again.
+  void RenumberFrom(size_t first) const;
+  bool IsRetired(size_t slot) const { return slot < retiredSlots_.size() && retiredSlots_[slot]; }
   // Removes the entry and moves the last used entry and the cursor with it.
   void EraseRecord(int index, SettingsStore* persistTo);
   // Drops the retired slots; every index held here moves with its record.
@@ -112,7 +114,16 @@ class NamedRecordList {
   // Compacted by const reads, hence mutable; the slots below hold the same
   // entries as indices once compacted.
   mutable std::vector<Record> records_;
+  using NameEntry = std::pair<const std::string, int>;
   mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> names_;
+  // Beside each slot, its record's entry in `names_` (entries keep their
+  // address when the table grows): moving records renumbers their names
+  // without hashing one.
+  mutable std::vector<NameEntry*> entries_;
+  // The slot after the one a name was last found in: an import that meets
+  // its stored points again asks for them in list order, and each is then
+  // found without a lookup in a table too large for the caches.
+  mutable size_t predicted_ = 0;
   mutable int lastUsed_ = -1;  // a slot
   mutable int current_ = -1;   // a slot
   // Which slots are retired (sized on the first retirement), how many, and

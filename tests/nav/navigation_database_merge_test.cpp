@@ -220,7 +220,7 @@ struct ListModel {
 // between them. Steps: "M:X" merges X at its position (moved to the end, or
 // appended), "R:X" merges X elsewhere and answers Replace, "F:X" finds X,
 // "T:i" "C:i" "L:i" set the target, the generator's cursor and the last used
-// entry, "D:i" removes, "I:i:X" inserts, "?" compares everything.
+// entry, "D:i" removes, "I:i:X" inserts, "N:i:X" renames, "?" compares everything.
 TEST(WaypointMergeRulesTest, GivingWayShowsTheListErasingAtOnceWould) {
   const char* const scripts[] = {
       "M:A M:C M:E ? M:B M:A ?",
@@ -233,6 +233,9 @@ TEST(WaypointMergeRulesTest, GivingWayShowsTheListErasingAtOnceWould) {
       "M:F T:1 C:2 M:E ?",
       "M:C D:0 M:D I:1:X M:X R:B ? F:X M:X D:4 ?",
       "M:B M:G R:C F:G M:D C:4 M:A ?",
+      // Merged in list order, then a name whose next slot has given way.
+      "M:A M:B M:C ? M:B M:A M:B ? M:C M:D ?",
+      "M:C N:1:Y M:Y M:D N:0:Z ? M:Z M:Y ?",
   };
   for (const char* script : scripts) {
     SCOPED_TRACE(script);
@@ -254,7 +257,9 @@ TEST(WaypointMergeRulesTest, GivingWayShowsTheListErasingAtOnceWould) {
       EXPECT_EQ(database.LastUsedWaypoint(), model.lastUsed);
       EXPECT_EQ(database.CurrentWaypoint(), model.current);
       EXPECT_EQ(WaypointNames(database), model.names);
-      for (size_t i = 0; i < model.names.size(); ++i) {
+      // Last to first: names asked for in list order are found without the
+      // name index, which must hold as well.
+      for (size_t i = model.names.size(); i-- > 0;) {
         EXPECT_EQ(database.FindWaypoint(model.names[i]), static_cast<int>(i)) << model.names[i];
         EXPECT_EQ(database.WaypointAt(static_cast<int>(i))->Name(), model.names[i]);
       }
@@ -306,6 +311,15 @@ TEST(WaypointMergeRulesTest, GivingWayShowsTheListErasingAtOnceWould) {
           positions[name] = At(20.0, name[0] - 'A' + 1.0);
           ASSERT_TRUE(database.InsertWaypoint(at, Waypoint(name, positions[name])));
           model.Insert(at, name);
+          break;
+        }
+        case 'N': {
+          const int at = std::stoi(operand);
+          const std::string name = operand.substr(operand.find(':') + 1);
+          positions[name] = *database.WaypointPosition(model.names[static_cast<size_t>(at)]);
+          ASSERT_TRUE(database.EditWaypoint(at, name, positions[name]));
+          model.names[static_cast<size_t>(at)] = name;
+          model.lastUsed = at;
           break;
         }
         case '?':
