@@ -437,11 +437,14 @@ TEST(DataPanelTest, HitTestFindsTabsAndButtonsOfFingerSize) {
     QRect area;
     Theme theme;
   };
-  // The last: a 7-inch 800 x 480 panel, 133 dpi, where 36 px are less than a finger.
+  // Then: a 7-inch 800 x 480 panel, 133 dpi, where 36 px are less than a finger; half of
+  // a 480 x 272 screen at scale 2, too low for every line above the buttons.
   const Screen screens[] = {{kSmallPanel, Theme(false, 1)},
                             {kLargePanel, Theme(false, 2)},
-                            {QRect(0, 0, 320, 480), Theme(false, 1, kSevenInchDotsPerMm)}};
+                            {QRect(0, 0, 320, 480), Theme(false, 1, kSevenInchDotsPerMm)},
+                            {QRect(0, 0, 240, 272), Theme(false, 2)}};
   for (const auto& [area, theme] : screens) {
+    SCOPED_TRACE(testing::Message() << area.width() << " x " << area.height());
     const int finger = std::max(36 * theme.Scale(), theme.PixelsForMm(9.0));
     for (const Case& c : cases) {
       const PanelInput input = PanelWith(c.content);
@@ -453,6 +456,8 @@ TEST(DataPanelTest, HitTestFindsTabsAndButtonsOfFingerSize) {
         const QSize extent = HitExtent(panel, area, input, theme, *at, hit);
         EXPECT_GE(extent.width(), finger);
         EXPECT_GE(extent.height(), finger);
+        // Whole: the panel's edge does not cut it.
+        EXPECT_NE(panel.HitTest(area, {at->x(), area.bottom()}, input, theme), hit);
         last = at;
       }
       // The next-page button sits at the bottom right, the tabs along the top.

@@ -120,13 +120,14 @@ std::vector<ButtonFace> ControlButtons(PanelContent content) {
 
 namespace {
 
-int ButtonRowHeight(const std::vector<ButtonFace>& faces, const Metrics& m, const Theme& theme) {
+int ButtonPictureHeight(const std::vector<ButtonFace>& faces, const Metrics& m,
+                        const Theme& theme) {
   int picture = 0;
   for (const ButtonFace& face : faces) {
     picture = std::max(picture,
                        PictureSize(theme.Image(face.picture), kButtonPicture * m.scale).height());
   }
-  return std::max(m.hit, picture + m.smallHeight + m.pad);
+  return picture;
 }
 
 }  // namespace
@@ -135,34 +136,53 @@ ControlLayout LayOutControl(const QRect& area, PanelContent content, const Metri
                             const Theme& theme) {
   ControlLayout layout;
   const QRect contentBox = ContentRect(area, m);
-  layout.title = QRect(contentBox.left(), contentBox.top(), contentBox.width(), m.titleHeight);
-  layout.statusLabel = QRect(contentBox.left(), layout.title.bottom() + 1 + m.pad,
-                             contentBox.width(), m.labelHeight);
-  layout.statusValue =
-      QRect(contentBox.left(), layout.statusLabel.bottom() + 1, contentBox.width(), m.valueHeight);
-  int below = layout.statusValue.bottom();
   const std::vector<ButtonFace> faces = ControlButtons(content);
-  const int height = faces.empty() ? 0 : ButtonRowHeight(faces, m, theme);
+  const int picture = faces.empty() ? 0 : ButtonPictureHeight(faces, m, theme);
+  int height = faces.empty() ? 0 : std::max(m.hit, picture + m.smallHeight + m.pad);
+  // On a panel too low for every line, the buttons stay whole: the title gives way first
+  // (the tab names the pane), then the status's label, then the captions under the
+  // pictures; the status itself stays. The buttons keep a pad above and below.
+  const auto fits = [&](int linesAbove) {
+    return contentBox.height() >= linesAbove + 3 * m.pad + height;
+  };
+  if (!faces.empty() && !fits(m.valueHeight)) {
+    // Without captions; pictures taller than the room left are drawn smaller.
+    height =
+        std::max(m.hit, std::min(picture + m.pad, contentBox.height() - m.valueHeight - 3 * m.pad));
+  }
+  const int left = contentBox.left();
+  const int width = contentBox.width();
+  int top = contentBox.top();
+  if (fits(m.titleHeight + m.pad + m.labelHeight + m.valueHeight)) {
+    layout.title = QRect(left, top, width, m.titleHeight);
+    top = layout.title.bottom() + 1 + m.pad;
+  }
+  if (fits(m.labelHeight + m.valueHeight)) {
+    layout.statusLabel = QRect(left, top, width, m.labelHeight);
+    top = layout.statusLabel.bottom() + 1;
+  }
+  layout.statusValue = QRect(left, top, width, m.valueHeight);
+  int below = layout.statusValue.bottom();
   if (content == PanelContent::kRecordControl) {
     // Always there, so that the buttons stay put when a recording starts: two lines, or
     // what is left above the buttons on a low panel, where Record and Stop come first.
-    const int room = contentBox.bottom() - below - 2 * m.pad - height;
+    const int room = contentBox.bottom() - below - 3 * m.pad - height;
     const int lines = std::clamp(room / std::max(1, m.labelHeight), 0, 2);
     if (lines > 0) {
-      layout.sourceStatus =
-          QRect(contentBox.left(), below + 1, contentBox.width(), lines * m.labelHeight);
+      layout.sourceStatus = QRect(left, below + 1, width, lines * m.labelHeight);
       below = layout.sourceStatus.bottom();
     }
   }
   if (faces.empty()) return layout;
-  const int top = below + 1 + 2 * m.pad;
+  const int buttonsTop = below + 1 + 2 * m.pad;
   const int count = static_cast<int>(faces.size());
-  const int width = contentBox.width() / count;
+  const int buttonWidth = width / count;
   for (int i = 0; i < count; ++i) {
-    const int left = contentBox.left() + i * width;
-    const int right = i + 1 == count ? contentBox.right() : left + width - 1;
-    layout.buttons.emplace_back(faces[static_cast<size_t>(i)].hit,
-                                QRect(QPoint(left, top), QPoint(right, top + height - 1)));
+    const int buttonLeft = left + i * buttonWidth;
+    const int right = i + 1 == count ? contentBox.right() : buttonLeft + buttonWidth - 1;
+    layout.buttons.emplace_back(
+        faces[static_cast<size_t>(i)].hit,
+        QRect(QPoint(buttonLeft, buttonsTop), QPoint(right, buttonsTop + height - 1)));
   }
   return layout;
 }

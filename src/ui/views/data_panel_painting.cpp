@@ -119,10 +119,19 @@ void DrawButtonStandIn(QPainter& painter, PanelHit hit, const QRect& box, const 
 void DrawButtonPicture(QPainter& painter, PanelHit hit, ImagePair pair, const QRect& cell, int top,
                        const Theme& theme) {
   const QImage image = theme.Image(pair);
-  const QSize size = PictureSize(image, kButtonPicture * theme.Scale());
+  QSize size = PictureSize(image, kButtonPicture * theme.Scale());
+  // A low panel's buttons are shorter than their pictures: drawn smaller, never cut.
+  const int room = cell.bottom() + 1 - top;
+  const bool smaller = size.height() > room && room > 0;
+  if (smaller) size.scale(size.width(), room, Qt::KeepAspectRatio);
   const QRect box(cell.center().x() - size.width() / 2, top, size.width(), size.height());
   if (image.isNull()) {
     DrawButtonStandIn(painter, hit, box, theme);
+  } else if (smaller) {
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, image);
+    painter.restore();
   } else {
     painter.drawImage(box.topLeft(), image);
   }
@@ -278,10 +287,16 @@ void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, 
                  const Theme& theme) {
   const Palette& colors = theme.Colors();
   const ControlLayout layout = LayOutControl(area, input.content, m, theme);
-  DrawTitle(painter, layout.title, std::string(ControlTitle(input.content)), m, theme);
-  painter.setFont(m.label);
-  painter.setPen(colors.dimText);
-  DrawElided(painter, layout.statusLabel, Qt::AlignLeft | Qt::AlignVCenter, Q(kCurrentStatusLabel));
+  // A low panel leaves out the title and the status's label (empty boxes).
+  if (!layout.title.isEmpty()) {
+    DrawTitle(painter, layout.title, std::string(ControlTitle(input.content)), m, theme);
+  }
+  if (!layout.statusLabel.isEmpty()) {
+    painter.setFont(m.label);
+    painter.setPen(colors.dimText);
+    DrawElided(painter, layout.statusLabel, Qt::AlignLeft | Qt::AlignVCenter,
+               Q(kCurrentStatusLabel));
+  }
   painter.setFont(m.value);
   painter.setPen(colors.text);
   DrawElided(painter, layout.statusValue, Qt::AlignLeft | Qt::AlignVCenter,
@@ -303,6 +318,12 @@ void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, 
   for (size_t i = 0; i < faces.size() && i < layout.buttons.size(); ++i) {
     const QRect& cell = layout.buttons[i].second;
     DrawButtonPicture(painter, faces[i].hit, faces[i].picture, cell, cell.top(), theme);
+    // A row laid out without captions has no room for them below the picture.
+    if (cell.height() <
+        PictureSize(theme.Image(faces[i].picture), kButtonPicture * m.scale).height() +
+            m.smallHeight) {
+      continue;
+    }
     const QRect caption(cell.left(), cell.bottom() + 1 - m.smallHeight, cell.width(),
                         m.smallHeight);
     painter.setFont(m.small);
