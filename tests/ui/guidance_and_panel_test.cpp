@@ -520,6 +520,29 @@ TEST(DataPanelTest, FiguresAreFourMillimetresHighAndGrowWithThePane) {
   }
 }
 
+// Half of a 480 x 272 screen at scale 2 is too low for the title, the rows and the
+// satellite line: they give way until a row fits, its label above its value so that
+// the figure is not cut short.
+TEST(DataPanelTest, ALowPanelStillShowsARowOfFigures) {
+  DataPanel panel;
+  const Theme theme(false, 2);
+  const QRect area(0, 0, 240, 272);
+  const PanelInput input = PanelWith(PanelContent::kTrackStatistics);
+  const QImage image = Paint(panel, area, input, theme);
+  const std::optional<QPoint> previous =
+      FindHit(panel, area, input, theme, PanelHit::kPreviousPage);
+  ASSERT_TRUE(previous);
+  int buttonsTop = previous->y();
+  while (panel.HitTest(area, {previous->x(), buttonsTop - 1}, input, theme) ==
+         PanelHit::kPreviousPage) {
+    --buttonsTop;
+  }
+  const std::vector<int> lines = InkLines(
+      image, QRect(QPoint(8, panel.TabStripHeight(theme) + 2), QPoint(231, buttonsTop - 1)));
+  ASSERT_GE(lines.size(), 2u);  // a label and its figure
+  EXPECT_GE(*std::max_element(lines.begin(), lines.end()), 4 * 96 / 25);
+}
+
 TEST(RouteGuidanceViewTest, FiguresGrowWithTheView) {
   const GuidanceViewInput input =
       GuidanceInput(GuidanceTarget::ForWaypoint(RouteEntries()[1]), 0, false);

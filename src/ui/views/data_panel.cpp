@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/display_field_values.h"
 #include "app/display_panel_status.h"
@@ -77,32 +78,71 @@ QRect ContentRect(const QRect& area, const Metrics& m) {
   return area.adjusted(m.pad, m.tabHeight + m.pad, -m.pad, -m.pad);
 }
 
-StatsLayout LayOutStats(const QRect& area, const Metrics& m, const Theme& theme) {
+namespace {
+
+// How much of the statistics page gives way on a low panel, in this order, so that
+// at least one row of figures is shown.
+enum class StatsGiveWay { kNothing, kTitle, kSatellites, kButtonPictures };
+
+StatsLayout LayOutStatsGivingWay(const QRect& area, const Metrics& m, const Theme& theme,
+                                 StatsGiveWay given) {
   StatsLayout layout;
   const QRect content = ContentRect(area, m);
-  layout.title = QRect(content.left(), content.top(), content.width(), m.titleHeight);
+  if (given < StatsGiveWay::kTitle) {
+    layout.title = QRect(content.left(), content.top(), content.width(), m.titleHeight);
+  }
   const QSize left = PictureSize(theme.Image(kArrowLeftButtonImage), kButtonPicture * m.scale);
   const QSize right = PictureSize(theme.Image(kArrowRightButtonImage), kButtonPicture * m.scale);
   const int buttonWidth = std::max({m.hit, left.width(), right.width()});
-  const int buttonHeight = std::max({m.hit, left.height(), right.height()});
+  // The pictures are drawn smaller in a button of a finger's height.
+  const int buttonHeight = given < StatsGiveWay::kButtonPictures
+                               ? std::max({m.hit, left.height(), right.height()})
+                               : m.hit;
   const int buttonTop = content.bottom() + 1 - buttonHeight;
   layout.previous = QRect(content.left(), buttonTop, buttonWidth, buttonHeight);
   layout.next = QRect(content.right() + 1 - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-  layout.satellites =
-      QRect(content.left(), buttonTop - m.pad - m.rowHeight, content.width(), m.rowHeight);
-  layout.rowsTop = layout.title.bottom() + 1 + m.pad;
-  const int room = layout.satellites.top() - layout.rowsTop;
+  layout.rowsTop = layout.title.isEmpty() ? content.top() : layout.title.bottom() + 1 + m.pad;
+  int rowsBottom = buttonTop - m.pad;
+  if (given < StatsGiveWay::kSatellites) {
+    layout.satellites =
+        QRect(content.left(), buttonTop - m.pad - m.rowHeight, content.width(), m.rowHeight);
+    rowsBottom = layout.satellites.top();
+  }
+  const int room = rowsBottom - layout.rowsTop;
   // Too low a panel for the satellite line under the title: it is left out, not drawn
   // over the title.
   if (room < 0) layout.satellites = QRect();
-  layout.rows = room >= m.rowHeight ? room / m.rowHeight : 0;
   layout.rowHeight = m.rowHeight;
+  // A panel that had to give way is narrow too: its rows stack where there is room, and
+  // their figures do not grow, or they would be cut short.
+  const int stackedHeight = m.labelHeight + m.valueHeight;
+  if (given != StatsGiveWay::kNothing && room >= stackedHeight) {
+    layout.stacked = true;
+    layout.rowHeight = stackedHeight;
+  }
+  layout.rows = room >= layout.rowHeight ? room / layout.rowHeight : 0;
   const int shown = std::min(layout.rows, static_cast<int>(StatsPageLayout().size()));
-  if (shown > 0) {
+  if (shown > 0 && given == StatsGiveWay::kNothing) {
     layout.rowHeight = std::min(room / shown, static_cast<int>(m.rowHeight * kMostRowGrowth));
     layout.fontGrowth = static_cast<double>(layout.rowHeight) / m.rowHeight;
   }
   return layout;
+}
+
+}  // namespace
+
+StatsLayout LayOutStats(const QRect& area, const Metrics& m, const Theme& theme) {
+  // Once something gave way, on until a row stacks: one beside its label is cut short
+  // on such a panel. Failing that, the first layout with a row at all.
+  std::optional<StatsLayout> withRow;
+  StatsLayout layout;
+  for (const StatsGiveWay given : {StatsGiveWay::kNothing, StatsGiveWay::kTitle,
+                                   StatsGiveWay::kSatellites, StatsGiveWay::kButtonPictures}) {
+    layout = LayOutStatsGivingWay(area, m, theme, given);
+    if (layout.rows > 0 && (given == StatsGiveWay::kNothing || layout.stacked)) return layout;
+    if (layout.rows > 0 && !withRow) withRow = layout;
+  }
+  return withRow.value_or(layout);
 }
 
 std::vector<ButtonFace> ControlButtons(PanelContent content) {

@@ -56,6 +56,9 @@ struct StatsLayout {
   int rows = 0;
   int rowHeight = 0;
   double fontGrowth = 1.0;
+  // Each row's label above its value, the value the panel's width: on a panel that had
+  // to give way, too narrow for both on one line.
+  bool stacked = false;
   QRect satellites;
   QRect previous;
   QRect next;

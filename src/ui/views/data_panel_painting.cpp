@@ -230,7 +230,8 @@ void DrawStats(QPainter& painter, const QRect& area, const PanelInput& input, co
   const Palette& colors = theme.Colors();
   const StatsLayout layout = LayOutStats(area, m, theme);
   const int page = ShownPage(input.statsPage, layout.rows);
-  DrawTitle(painter, layout.title, StatsPageTitle(page + 1), m, theme);
+  // A low panel leaves out the title (an empty box) so that a row of figures fits.
+  if (!layout.title.isEmpty()) DrawTitle(painter, layout.title, StatsPageTitle(page + 1), m, theme);
 
   const QRect content = ContentRect(area, m);
   const std::span<const DisplayField> rows = StatsPageRows(page, layout.rows);
@@ -245,7 +246,13 @@ void DrawStats(QPainter& painter, const QRect& area, const PanelInput& input, co
     const QString value =
         QString::fromStdString(DisplayFieldValue(field, input.current, input.summary, input.units));
     QRect valueBox(content.left(), top, content.width(), layout.rowHeight);
-    if (!label.empty()) {
+    if (layout.stacked) {
+      painter.setFont(grown.label);
+      painter.setPen(colors.dimText);
+      DrawElided(painter, QRect(content.left(), top, content.width(), m.labelHeight),
+                 Qt::AlignLeft | Qt::AlignVCenter, Q(label));
+      valueBox.setTop(top + m.labelHeight);
+    } else if (!label.empty()) {
       painter.setFont(grown.label);
       painter.setPen(colors.dimText);
       DrawElided(painter, QRect(content.left(), top, labelWidth, layout.rowHeight),
