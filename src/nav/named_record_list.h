@@ -35,6 +35,9 @@ class NamedRecordList {
   // targetKind: the kind of ActiveTarget that points into this list;
   // lastUsedSetting: the value that persists LastUsed().
   NamedRecordList(TargetKind targetKind, std::string_view lastUsedSetting);
+  // The entries beside the slots point into this list's own name index.
+  NamedRecordList(const NamedRecordList&) = delete;
+  NamedRecordList& operator=(const NamedRecordList&) = delete;
 
   size_t Size() const { return records_.size() - retired_; }
   bool Has(int index) const;
