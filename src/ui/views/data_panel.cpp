@@ -189,6 +189,7 @@ ControlLayout LayOutControl(const QRect& area, PanelContent content, const Metri
     // Without captions; pictures taller than the room left are drawn smaller.
     height =
         std::max(m.hit, std::min(picture + m.pad, contentBox.height() - m.valueHeight - 3 * m.pad));
+    layout.captions = false;
   }
   const int left = contentBox.left();
   const int width = contentBox.width();

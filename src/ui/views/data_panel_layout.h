@@ -72,7 +72,8 @@ struct ControlLayout {
   QRect title;
   QRect statusLabel;
   QRect statusValue;
-  QRect sourceStatus;  // empty on Playback Control
+  QRect sourceStatus;    // empty on Playback Control
+  bool captions = true;  // a low panel's buttons have room for their pictures alone
   std::vector<std::pair<PanelHit, QRect>> buttons;
 };
 

@@ -325,12 +325,7 @@ void DrawControl(QPainter& painter, const QRect& area, const PanelInput& input, 
   for (size_t i = 0; i < faces.size() && i < layout.buttons.size(); ++i) {
     const QRect& cell = layout.buttons[i].second;
     DrawButtonPicture(painter, faces[i].hit, faces[i].picture, cell, cell.top(), theme);
-    // A row laid out without captions has no room for them below the picture.
-    if (cell.height() <
-        PictureSize(theme.Image(faces[i].picture), kButtonPicture * m.scale).height() +
-            m.smallHeight) {
-      continue;
-    }
+    if (!layout.captions) continue;
     const QRect caption(cell.left(), cell.bottom() + 1 - m.smallHeight, cell.width(),
                         m.smallHeight);
     painter.setFont(m.small);
